@@ -1,0 +1,19 @@
+#pragma once
+// Hook chains: callbacks registered on an id run over a data object in
+// descending priority; equal priorities run in registration order.
+
+#include "platform/object.h"
+
+namespace platform {
+
+using HookFunction = ObjectPtr (*)(int id, const ObjectPtr& data, const ObjectPtr& context);
+
+int AllocHookId();
+void AddHook(int id, HookFunction fn, ObjectPtr context = nullptr, int priority = 0);
+// Removes the first registration of fn with this context on id; nothing if none.
+void RemoveHook(int id, HookFunction fn, const ObjectPtr& context = nullptr);
+bool HasHooks(int id);
+// Runs every callback of id in order; each receives the previous one's result.
+ObjectPtr RunHooks(int id, ObjectPtr data);
+
+}  // namespace platform

@@ -1,0 +1,155 @@
+#include "platform/image.h"
+
+#include <algorithm>
+
+#include "platform/png_codec.h"
+#include "platform/sdl_context.h"
+#include "platform/stream.h"
+
+namespace platform {
+namespace {
+int maskRed = 0, maskGreen = 0, maskBlue = 0;
+
+ImagePtr ImageFromPng(DecodedPng& png, int flags) {
+    if (flags < 0) flags = IMAGE_DEFAULT_FLAGS;
+    auto image = std::make_shared<TImage>(png.width, png.height, flags);
+    image->mask_r = maskRed;
+    image->mask_g = maskGreen;
+    image->mask_b = maskBlue;
+    image->pixels = std::move(png.rgba);
+    if ((flags & IMAGE_MASKED) && !png.hasAlpha) {
+        for (size_t i = 0; i < image->pixels.size(); i += 4) {
+            uint8_t* p = &image->pixels[i];
+            if (p[0] == maskRed && p[1] == maskGreen && p[2] == maskBlue) p[3] = 0;
+        }
+    }
+    return image;
+}
+}  // namespace
+}  // namespace platform
+
+TImage::TImage(int w, int h, int imageFlags)
+    : width(w), height(h), flags(imageFlags), pixels(static_cast<size_t>(w) * h * 4, 0) {}
+
+TImage::~TImage() { platform::ReleaseImageTextures(*this); }
+
+uint32_t TImage::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+    const uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+void TImage::SetPixel(int x, int y, uint32_t argb) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+    p[0] = static_cast<uint8_t>(argb >> 16);
+    p[1] = static_cast<uint8_t>(argb >> 8);
+    p[2] = static_cast<uint8_t>(argb);
+    p[3] = static_cast<uint8_t>(argb >> 24);
+}
+
+void TImage::PixelsChanged() { platform::ReleaseImageTextures(*this); }
+
+namespace platform {
+
+ImagePtr CreateImage(int width, int height, int flags) {
+    if (width < 1 || height < 1 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) return nullptr;
+    return std::make_shared<TImage>(width, height, flags < 0 ? IMAGE_DEFAULT_FLAGS : flags);
+}
+
+ImagePtr LoadImage(TStream& stream, int flags) {
+    std::vector<uint8_t> data;
+    size_t idatBytes = 0;
+    if (!ReadPngDatastream(stream, data, idatBytes)) return nullptr;
+    DecodedPng png;
+    if (!DecodePng(data, idatBytes, png)) return nullptr;
+    return ImageFromPng(png, flags);
+}
+
+ImagePtr LoadImage(const std::string& path, int flags) {
+    StreamPtr stream = OpenForReading(path);
+    return stream ? LoadImage(*stream, flags) : nullptr;
+}
+
+ImagePtr LoadImage(const uint8_t* data, size_t size, int flags) {
+    MemoryStream stream(std::vector<uint8_t>(data, data + size));
+    return LoadImage(stream, flags);
+}
+
+void SetMaskColor(int r, int g, int b) {
+    maskRed = std::clamp(r, 0, 255);
+    maskGreen = std::clamp(g, 0, 255);
+    maskBlue = std::clamp(b, 0, 255);
+}
+
+void GetMaskColor(int& r, int& g, int& b) {
+    r = maskRed;
+    g = maskGreen;
+    b = maskBlue;
+}
+
+void SetImageHandle(TImage& image, float x, float y) {
+    image.handle_x = x;
+    image.handle_y = y;
+}
+
+bool SavePNG(const TImage& image, TStream& stream, int compression) {
+    return EncodePng(image.pixels.data(), image.width, image.height, compression, stream);
+}
+
+bool SavePNG(const TImage& image, const std::string& path, int compression) {
+    StreamPtr stream = OpenForWriting(path);
+    if (!stream) return false;
+    bool ok = SavePNG(image, *stream, compression);
+    return stream->Close() && ok;
+}
+
+// --- textures on the open renderer ---
+
+namespace {
+SDL_Texture* UploadTexture(SDL_Renderer* renderer, const TImage& image, int maskThreshold) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
+    if (!t) return nullptr;
+    if (maskThreshold < 0) {
+        SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+    } else {
+        std::vector<uint8_t> cut = image.pixels;
+        for (size_t i = 3; i < cut.size(); i += 4) cut[i] = cut[i] >= maskThreshold ? 255 : 0;
+        SDL_UpdateTexture(t, nullptr, cut.data(), image.width * 4);
+    }
+    return t;
+}
+}  // namespace
+
+SDL_Texture* ImageTexture(const TImage& image, int maskThreshold) {
+    DisplayContext* d = Display();
+    if (!d) return nullptr;
+    auto& img = const_cast<TImage&>(image);  // textures are a cache, not image state
+    if (!img.texture) {
+        img.texture = new TextureSlot;
+        d->imagesWithTextures.insert(&img);
+    }
+    TextureSlot& slot = *img.texture;
+    if (maskThreshold < 0) {
+        if (!slot.texture) slot.texture = UploadTexture(d->renderer, image, -1);
+        return slot.texture;
+    }
+    if (!slot.maskTexture || slot.maskThreshold != maskThreshold) {
+        if (slot.maskTexture) SDL_DestroyTexture(slot.maskTexture);
+        slot.maskTexture = UploadTexture(d->renderer, image, maskThreshold);
+        slot.maskThreshold = maskThreshold;
+    }
+    return slot.maskTexture;
+}
+
+void ReleaseImageTextures(TImage& image) {
+    if (!image.texture) return;
+    if (image.texture->texture) SDL_DestroyTexture(image.texture->texture);
+    if (image.texture->maskTexture) SDL_DestroyTexture(image.texture->maskTexture);
+    delete image.texture;
+    image.texture = nullptr;
+    if (DisplayContext* d = Display()) d->imagesWithTextures.erase(&image);
+}
+
+}  // namespace platform

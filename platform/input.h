@@ -1,0 +1,93 @@
+#pragma once
+// Keyboard, pointer and joystick input. Keys are Windows virtual-key codes.
+
+#include <array>
+#include <memory>
+
+namespace platform {
+
+enum KeyCode {
+    KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_ENTER = 13, KEY_SHIFT = 16, KEY_CONTROL = 17,
+    KEY_ALT = 18, KEY_ESCAPE = 27, KEY_SPACE = 32, KEY_PAGEUP = 33, KEY_PAGEDOWN = 34,
+    KEY_END = 35, KEY_HOME = 36, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39,
+    KEY_DOWN = 40, KEY_INSERT = 45, KEY_DELETE = 46, KEY_0 = 48, KEY_9 = 57,
+    KEY_A = 65, KEY_R = 82, KEY_Z = 90, KEY_NUM0 = 96, KEY_NUM9 = 105,
+    KEY_F1 = 112, KEY_F12 = 123,
+};
+constexpr int KEY_CODE_COUNT = 256;
+
+// Where input comes from: the real devices, or a script.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Hits of the key since the last query, which clears them.
+    virtual int KeyHit(int key) = 0;
+    virtual bool KeyDown(int key) = 0;
+    // Clears pending hits and returns the code of the next key hit.
+    virtual int WaitKey() = 0;
+    virtual int MouseX() = 0;
+    virtual int MouseY() = 0;
+    virtual void HideMouse() {}
+    virtual void ShowMouse() {}
+    virtual bool JoyDown(int button, int port) = 0;
+    virtual float JoyX(int port) = 0;  // -1 .. 1
+    virtual float JoyZ(int port) = 0;  // -1 .. 1
+    // Forgets every pending hit.
+    virtual void FlushKeys() = 0;
+    // Reads pending device events; called once per presented frame.
+    virtual void Poll() {}
+};
+
+// Input set by code: tests and the display-free runner drive it.
+class ScriptedInput : public InputSource {
+public:
+    int KeyHit(int key) override;
+    bool KeyDown(int key) override;
+    int WaitKey() override;  // the first pending hit, or 0 when there is none
+    int MouseX() override { return mouseX_; }
+    int MouseY() override { return mouseY_; }
+    bool JoyDown(int button, int port) override;
+    float JoyX(int port) override { return port == 0 ? joyX_ : 0.0f; }
+    float JoyZ(int port) override { return port == 0 ? joyZ_ : 0.0f; }
+    void FlushKeys() override { hits_.fill(0); }
+
+    // Press adds a hit and holds the key down until Release.
+    void Press(int key);
+    void Release(int key);
+    void Hit(int key, int count = 1);  // hits without holding the key
+    void ReleaseAll();
+    void SetMouse(int x, int y) { mouseX_ = x; mouseY_ = y; }
+    void SetJoyX(float x) { joyX_ = x; }
+    void SetJoyZ(float z) { joyZ_ = z; }
+    void SetJoyButton(int button, bool down);
+
+private:
+    std::array<int, KEY_CODE_COUNT> hits_{};
+    std::array<bool, KEY_CODE_COUNT> down_{};
+    std::array<bool, 16> buttons_{};
+    int mouseX_ = 0, mouseY_ = 0;
+    float joyX_ = 0.0f, joyZ_ = 0.0f;
+};
+
+// The source the input functions read; the real devices by default.
+void SetInputSource(std::shared_ptr<InputSource> source);
+InputSource& CurrentInput();
+
+int KeyHit(int key);
+bool KeyDown(int key);
+int WaitKey();
+int MouseX();
+int MouseY();
+void HideMouse();
+void ShowMouse();
+bool JoyDown(int button, int port = 0);
+float JoyX(int port = 0);
+float JoyZ(int port = 0);
+void FlushKeys();
+// True once the player asked the window to close (also counted as an
+// Escape hit); WaitKey then returns 0.
+bool QuitRequested();
+// Key code of an SDL key, or 0 for keys without one (used by the device source).
+int VirtualKeyFromSdl(int sdlKeycode);
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts Dustrunner from the folder
+# where media/ sits.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+scripts/setup.sh build
+
+game=build/game/dustrunner
+if [[ ! -x $game ]]; then
+  echo "Dustrunner is not part of this build yet: so far the project holds the library's platform layer and its tests (run ./test.sh)." >&2
+  exit 1
+fi
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  echo "There is no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set); start ./play.sh from a desktop session, or under a virtual screen with: xvfb-run -s '-screen 0 1024x768x24' ./play.sh" >&2
+  exit 1
+fi
+exec "$game"

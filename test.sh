@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test; the exit status is
+# the tests' result.
+#   ./test.sh              the normal build, in build/
+#   ./test.sh --sanitize   the same tests under AddressSanitizer (with
+#                          LeakSanitizer) and UndefinedBehaviorSanitizer,
+#                          in build-sanitize/
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+
+if [[ ${1:-} == --sanitize ]]; then
+  scripts/setup.sh build-sanitize -DKINETRA_SANITIZE=ON -DKINETRA_BUILD_BENCH=OFF
+  export ASAN_OPTIONS=detect_leaks=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
+  cd build-sanitize
+else
+  scripts/setup.sh build
+  cd build
+fi
+ctest --output-on-failure -j "$(nproc)"
