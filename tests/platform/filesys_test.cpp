@@ -58,3 +58,33 @@ TEST(FileServices, RealPathResolvesAgainstTheCurrentFolder) {
     EXPECT_EQ(RealPath("/tmp/../tmp/x"), "/tmp/x");
     EXPECT_EQ(RealPath("a/./b"), std::string(cwd) + "/a/b");
 }
+
+#include "platform/safe_file.h"
+
+TEST(SafeFiles, ReplaceTheTargetOnlyWhenCommitted) {
+    TempDir dir;
+    std::string target = dir.Path("level.knz");
+    WriteBytes(target, {1, 2, 3});
+    {
+        SafeFile file(target);
+        ASSERT_TRUE(file.Stream());
+        WriteInt(*file.Stream(), 9);
+        EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{1, 2, 3}));  // untouched until committed
+    }
+    // Abandoned: the old file stays and no temporary file is left.
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+
+    SafeFile file(target);
+    WriteInt(*file.Stream(), 9);
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(ReadBytes(target), (std::vector<uint8_t>{9, 0, 0, 0}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
+}
+
+TEST(SafeFiles, AFolderThatCannotBeWrittenFailsCleanly) {
+    TempDir dir;
+    SafeFile file(dir.Path("missing/level.knz"));
+    EXPECT_FALSE(file.Stream());
+    EXPECT_FALSE(file.Commit());
+}
