@@ -78,11 +78,16 @@ bool Graphics(int width, int height, int depth, int hertz, int flags) {
 
     auto* d = new DisplayContext;
     Uint32 windowFlags = SDL_WINDOW_SHOWN;
-    // Full screen at the desktop's own size: no mode switch, which monitors
-    // often refuse and which can land on the wrong screen under X11.
-    if (depth != 0) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    d->window = SDL_CreateWindow("Dustrunner", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 width, height, windowFlags);
+    SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
+    if (depth != 0) {
+        // Full screen at the desktop's own size: no mode switch, which
+        // monitors often refuse and which can land on the wrong screen under
+        // X11. The window also starts borderless over the whole display, so
+        // it covers the screen where no window manager acts on the request.
+        windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        if (SDL_GetDisplayBounds(0, &place) != 0) place = {0, 0, width, height};
+    }
+    d->window = SDL_CreateWindow("Dustrunner", place.x, place.y, place.w, place.h, windowFlags);
     if (!d->window) {
         delete d;
         return Fail("Cannot open a window");
