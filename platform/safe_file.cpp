@@ -1,6 +1,7 @@
 #include "platform/safe_file.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -15,6 +16,18 @@ SafeFile::SafeFile(std::string target) : target_(std::move(target)) {
     name.push_back('\0');
     int fd = mkstemp(name.data());
     if (fd < 0) return;
+    // mkstemp makes the file private; give it the mode a plain new file (or
+    // the file it replaces) would have.
+    struct stat old {};
+    mode_t mode;
+    if (stat(target_.c_str(), &old) == 0) {
+        mode = old.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
     close(fd);
     temp_ = name.data();
     stream_ = OpenForWriting(temp_);

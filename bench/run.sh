@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release) and the two yardsticks of ../shared/yardstick,
+# runs them side by side and prints a table with the ratios.
+#   bench/run.sh [build-dir]
+# The pile numbers are per world step over steps 300-600 (the pile has formed
+# by then); the yardsticks report the median of the same steps, so the
+# ratios compare medians.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-"$root/build-bench"}
+yard_src="$root/../shared/yardstick"
+yard_bin="$build/yardstick"
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DKINETRA_BUILD_TESTS=OFF -DKINETRA_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target kinetra_bench >/dev/null
+bench="$build/bench/kinetra_bench"
+
+have_yard=0
+have_box2d=0
+if [[ -f "$yard_src/verlet_ref.cpp" ]]; then
+  mkdir -p "$yard_bin"
+  g++ -O2 -std=c++17 "$yard_src/verlet_ref.cpp" -o "$yard_bin/verlet_ref"
+  have_yard=1
+  if [[ ! -e /usr/include/box2d/box2d.h && $(id -u) -eq 0 ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q libbox2d-dev </dev/null >/dev/null 2>&1 || true
+  fi
+  if [[ -e /usr/include/box2d/box2d.h ]]; then
+    g++ -O2 -std=c++17 "$yard_src/box2d_pile.cpp" -o "$yard_bin/box2d_pile" -lbox2d
+    have_box2d=1
+  fi
+else
+  echo "no yardsticks at $yard_src: ratios left out" >&2
+fi
+
+# "<mean ms> <median ms>" of one pile benchmark.
+pile() {
+  "$bench" --benchmark_filter="^$1/$2/" 2>/dev/null |
+    awk -v name="$1/$2/" 'index($1, name) == 1 {
+      for (i = 1; i <= NF; i++) if ($i ~ /^median_ms=/) { split($i, kv, "="); med = kv[2] }
+      print $2, med }'
+}
+# ms_per_step of a yardstick run.
+yard() { "$@" 2>/dev/null | sed -n 's/.*ms_per_step=\([0-9.]*\).*/\1/p'; }
+
+printf '\nCrate pile, ms per step over steps 300-600 (%s)\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
+printf '%-6s %-5s %10s %10s %12s %8s %12s %8s\n' grid N mean median verlet_ref ratio box2d ratio
+for run in "on 250" "on 1000" "on 4000" "off 250" "off 1000"; do
+  set -- $run
+  name=PileGridOn; [[ $1 == off ]] && name=PileGridOff
+  read -r mean median <<<"$(pile "$name" "$2")"
+  vr="-"; vratio="-"; bx="-"; bratio="-"
+  if [[ $have_yard == 1 && $1 == on ]]; then
+    vr=$(yard "$yard_bin/verlet_ref" "$2")
+    vratio=$(awk -v a="$median" -v b="$vr" 'BEGIN { printf "%.2f", a / b }')
+    if [[ $have_box2d == 1 ]]; then
+      bx=$(yard "$yard_bin/box2d_pile" "$2" --no-ccd)
+      bratio=$(awk -v a="$median" -v b="$bx" 'BEGIN { printf "%.2f", a / b }')
+    fi
+  fi
+  printf '%-6s %-5s %10.3f %10.3f %12s %8s %12s %8s\n' "$1" "$2" "$mean" "$median" "$vr" "$vratio" "$bx" "$bratio"
+done
+echo "ratio = our median / yardstick median; the target is at most 1.5 against verlet_ref at N = 1000 and 4000"
+
+printf '\nCollision events, 4 contacts per pair per step\n'
+"$bench" --benchmark_filter='^Events' 2>/dev/null | awk '/^Events/ { print }'

@@ -1,0 +1,178 @@
+#include "game/game.h"
+
+#include <algorithm>
+
+#include "game/buggy.h"
+#include "game/config.h"
+#include "game/thrust.h"
+#include "physics/advbody.h"
+#include "physics/kinetra.h"
+#include "physics/world.h"
+#include "physics/zone.h"
+#include "platform/display.h"
+#include "platform/draw.h"
+#include "platform/filesys.h"
+#include "platform/image.h"
+#include "platform/input.h"
+
+namespace dustrunner {
+
+namespace {
+
+constexpr int LOGO_FLAGS = IMAGE_FILTERED | IMAGE_MIPMAPPED;
+
+void CreateWorld() {
+    TPhysics::Create(WORLD_WIDTH, WORLD_HEIGHT, WORLD_GRAVITY_Y, WORLD_GRAVITY_X, WORLD_ITERATIONS);
+}
+
+std::string Unusable(const char* path) {
+    if (platform::FileType(path) != platform::FILE_REGULAR) {
+        return std::string("Dustrunner cannot start: the file ") + path + " is missing.";
+    }
+    return std::string("Dustrunner cannot start: the file ") + path + " is damaged or unreadable.";
+}
+
+bool BodyHasMasses(const char* path, int count) {
+    auto body = TAdvBody::Load(path, 0);
+    if (!body) return false;
+    for (int k = 0; k < count; ++k)
+        if (!body->MassExists(k)) return false;
+    return true;
+}
+
+void FollowWithCamera() {
+    GameState& g = Game();
+    float buggyX = g.buggy ? g.buggy->x : 0;
+    g.cameraX = (g.cameraX + buggyX) * 0.5f;
+    g.cameraX = std::max(CAMERA_MIN_X, g.cameraX);
+    g.cameraX = std::min(CAMERA_MAX_X, g.cameraX);
+    TPhysics::SetDrawCoords(g.cameraX, VIEW_Y);
+}
+
+void ResetOnRequest() {
+    if (!platform::KeyHit(KEY_RESET)) return;
+    GameState& g = Game();
+    ClearCrates();
+    SetupLevel();
+    if (g.buggy) g.buggy->Kill();
+    g.buggy = TBuggy::Create(BUGGY_START.x, BUGGY_START.y);
+}
+
+void DrawRectangles() {
+    platform::SetColor(255, 255, 0);
+    TPhysics::DrawRect(EXIT_RECT.x, EXIT_RECT.y, EXIT_RECT.w, EXIT_RECT.h);
+    TPhysics::DrawRect(ENTRY_RECT.x, ENTRY_RECT.y, ENTRY_RECT.w, ENTRY_RECT.h);
+    platform::SetColor(255, 255, 255);
+}
+
+void DrawOverlay() {
+    const float s = Game().displayScale;
+    const float tx = TPhysics::ScreenX(20, 0);  // these lines scroll with the world
+    platform::DrawText("Dustrunner by Quorrel", tx, 550 * s);
+    platform::DrawText("Controls: Arrow keys, joypad or Xbox360 controller^", tx, 600 * s);
+    platform::DrawText("Move/Spin left/right: Left/right arrow or left stick^", tx, 625 * s);
+    platform::DrawText("Thruster: Up arrow, 1/'A' button or right trigger^", tx, 650 * s);
+    platform::DrawText("^Recommended control method", tx, 700 * s);
+    platform::DrawText("Reset game: 'R' key        Exit game: 'Esc' key", 10, 750 * s);
+}
+
+void DrawLogo() {
+    const auto& logo = Game().logoImage;
+    platform::SetBlend(platform::BLEND_ALPHA);
+    platform::SetScale(0.5f, 0.5f);
+    if (logo) {
+        platform::DrawImage(*logo, static_cast<float>(platform::GraphicsWidth() - 90),
+                            static_cast<float>(platform::GraphicsHeight() - 70));
+    }
+    platform::SetScale(1, 1);
+    platform::SetBlend(platform::BLEND_MASK);
+}
+
+}  // namespace
+
+GameState& Game() {
+    static GameState state;
+    return state;
+}
+
+void InitGame() {
+    KinetraInit();
+    TThrust::thrustList().clear();
+}
+
+std::string CheckMedia() {
+    for (const char* body : {WHEEL1_FILE, WHEEL2_FILE})
+        if (!BodyHasMasses(body, 1)) return Unusable(body);
+    if (!BodyHasMasses(CHASSIS_FILE, 6)) return Unusable(CHASSIS_FILE);
+    if (!BodyHasMasses(CRATE_FILE, 1)) return Unusable(CRATE_FILE);
+    if (!platform::LoadImage(LOGO_FILE, LOGO_FLAGS)) return Unusable(LOGO_FILE);
+    // A zone needs a world to enter; this one is gone before the game's.
+    CreateWorld();
+    bool levelLoads = TZone::Load(LEVEL_FILE) != nullptr;
+    TPhysics::Free();
+    return levelLoads ? "" : Unusable(LEVEL_FILE);
+}
+
+void StartGame(float displayScale) {
+    GameState& g = Game();
+    g = GameState{};
+    g.displayScale = displayScale;
+    g.cameraX = VIEW_START_X;
+    platform::HideMouse();
+    CreateWorld();
+    TPhysics::SetDrawCoords(VIEW_START_X, VIEW_Y);
+    TPhysics::SetDrawZoom(VIEW_ZOOM * displayScale);
+    TPhysics::SetBounds(BOUNDS_MIN_X, BOUNDS_MIN_Y, BOUNDS_MAX_X, BOUNDS_MAX_Y);
+    g.levelZone = TZone::Load(LEVEL_FILE);
+    g.logoImage = platform::LoadImage(LOGO_FILE, LOGO_FLAGS);
+    g.crateList.clear();
+    SetupLevel();
+    g.buggy = TBuggy::Create(BUGGY_START.x, BUGGY_START.y);
+}
+
+bool RunFrame() {
+    GameState& g = Game();
+    if (g.buggy) g.buggy->Update();
+    TThrust::Update();
+    ResetOnRequest();
+    TPhysics::Update();
+    FollowWithCamera();
+
+    platform::Cls();
+    DrawRectangles();
+    if (g.levelZone) g.levelZone->Draw();
+    for (const auto& crate : g.crateList) crate->Draw();
+    TThrust::Draw();
+    if (g.buggy) g.buggy->Draw();
+    DrawOverlay();
+    DrawLogo();
+    platform::Flip(-1);
+    return platform::KeyHit(KEY_ESCAPE) == 0;
+}
+
+void EndGame() {
+    TPhysics::Free();
+    Game() = GameState{};
+}
+
+void SetupLevel() {
+    GameState& g = Game();
+    std::shared_ptr<TAdvBody> crate = TAdvBody::Load(CRATE_FILE, 1);
+    if (!crate) return;
+    crate->Position(CRATE_POSITIONS[0].x, CRATE_POSITIONS[0].y);
+    g.crateList.push_back(crate);
+    for (size_t k = 1; k < CRATE_POSITIONS.size(); ++k) {
+        crate = crate->Copy();
+        crate->Position(CRATE_POSITIONS[k].x, CRATE_POSITIONS[k].y);
+        crate->Activate();
+        g.crateList.push_back(crate);
+    }
+}
+
+void ClearCrates() {
+    GameState& g = Game();
+    for (const auto& crate : g.crateList) crate->DeActivate();
+    g.crateList.clear();
+}
+
+}  // namespace dustrunner

@@ -1,0 +1,29 @@
+// Dustrunner: pick a display mode, then drive until Escape.
+
+#include <cstdio>
+
+#include "game/game.h"
+#include "game/menu.h"
+#include "platform/display.h"
+
+int main() {
+    dustrunner::InitGame();
+    std::string problem = dustrunner::CheckMedia();
+    if (!problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 1;
+    }
+    float displayScale = dustrunner::ChooseGraphicsMode();
+    if (displayScale <= 0) {
+        std::string why = platform::GraphicsError();
+        if (!why.empty()) std::fprintf(stderr, "Dustrunner cannot open its display: %s\n", why.c_str());
+        platform::ShutdownPlatform();
+        return why.empty() ? 0 : 1;
+    }
+    dustrunner::StartGame(displayScale);
+    while (dustrunner::RunFrame()) {
+    }
+    dustrunner::EndGame();
+    platform::ShutdownPlatform();
+    return 0;
+}

@@ -1,0 +1,293 @@
+#include "physics/colevent.h"
+
+#include <algorithm>
+
+#include "physics/mass.h"
+#include "physics/world.h"
+#include "physics/zone.h"
+#include "platform/hooks.h"
+
+namespace {
+
+size_t HashPair(const TObject* a, const TObject* b) {
+    uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(a)) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<uint64_t>(reinterpret_cast<uintptr_t>(b)) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return static_cast<size_t>(h);
+}
+
+constexpr size_t MIN_SLOTS = 1024;
+
+// The shared reference of an object that the step passes by reference.
+ObjectPtr Shared(int id, TObject& other) {
+    switch (id) {
+        case TColEvent::MASS_MASS: return static_cast<TMass&>(other).weak_from_this().lock();
+        case TColEvent::MASS_ZONE: return static_cast<TZone&>(other).weak_from_this().lock();
+        case TColEvent::MASS_BOUNDS: return static_cast<TPhysics&>(other).weak_from_this().lock();
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+// ---- TPairIndex ----
+
+const TPairIndex::Slot* TPairIndex::Lookup(const TObject* outer, const TObject* inner) const {
+    if (count_ == 0) return nullptr;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = HashPair(outer, inner) & mask;; i = (i + 1) & mask) {
+        const Slot& s = slots_[i];
+        if (s.stamp != stamp_) return nullptr;
+        if (s.outer == outer && s.inner == inner) return &s;
+    }
+}
+
+TPairIndex::Slot& TPairIndex::Claim(const TObject* outer, const TObject* inner) {
+    // At most half full, so probe runs stay short and always end.
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = HashPair(outer, inner) & mask;; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.stamp != stamp_) {
+            s.outer = outer;
+            s.inner = inner;
+            s.stamp = stamp_;
+            s.event = -1;
+            ++count_;
+            return s;
+        }
+        if (s.outer == outer && s.inner == inner) return s;
+    }
+}
+
+void TPairIndex::Grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(std::max(MIN_SLOTS, old.size() * 2));
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.stamp != stamp_) continue;
+        size_t i = HashPair(s.outer, s.inner) & mask;
+        while (slots_[i].stamp == stamp_) i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+void TPairIndex::Clear() {
+    count_ = 0;
+    if (++stamp_ == 0) {  // after 2^32 flushes the stamps come round again
+        for (Slot& s : slots_) s.stamp = 0;
+        kinetra::MassStore::ForgetMemos();
+        stamp_ = 1;
+    }
+}
+
+std::shared_ptr<TColEvent> TPairIndex::Find(const TObject* a, const TObject* b) const {
+    Order(a, b);
+    const Slot* s = Lookup(a, b);
+    if (!s) return nullptr;
+    return TColEvent::eventQueue.posted_[static_cast<size_t>(s->event)];
+}
+
+// ---- TColEvent ----
+
+std::shared_ptr<TColEvent> TColEvent::NewEvent() {
+    if (spare_.empty()) {
+        // A scene that gains contacts slowly would allocate on every new
+        // high; making a quarter more at once keeps steady steps allocation-free.
+        const size_t batch = std::max<size_t>(32, made_ / 4);
+        spare_.reserve(batch);
+        for (size_t k = 0; k < batch; ++k) spare_.push_back(std::make_shared<TColEvent>());
+        made_ += batch;
+    }
+    std::shared_ptr<TColEvent> ev = std::move(spare_.back());
+    spare_.pop_back();
+    return ev;
+}
+
+void TColEvent::Merge(TColEvent& queued, float x, float y, float force, int mode) {
+    queued.x = x;
+    queued.y = y;
+    if (mode == MODE_REPLACE)
+        queued.force = force;
+    else
+        queued.force = queued.force + force;
+}
+
+void TColEvent::Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot) {
+    slot.event = static_cast<int32_t>(eventQueue.posted_.size());
+    eventQueue.posted_.push_back(std::move(event));
+}
+
+std::shared_ptr<TColEvent> TColEvent::Create(const std::shared_ptr<TMass>& mass,
+                                             const ObjectPtr& other, float x, float y,
+                                             float force) {
+    std::shared_ptr<TColEvent> ev = NewEvent();
+    TObject* o = other.get();
+    if (dynamic_cast<TMass*>(o))
+        ev->id = MASS_MASS;
+    else if (dynamic_cast<TZone*>(o))
+        ev->id = MASS_ZONE;
+    else if (dynamic_cast<TPhysics*>(o))
+        ev->id = MASS_BOUNDS;
+    else
+        ev->id = MASS_CUSTOM;
+    ev->obj1 = mass;
+    ev->obj2 = other;
+    ev->x = x;
+    ev->y = y;
+    ev->force = force;
+    return ev;
+}
+
+int TColEvent::SetMode(int mode) {
+    postMode = mode;
+    return 0;
+}
+
+int TColEvent::Emit(const std::shared_ptr<TColEvent>& event) {
+    ObjectPtr data = event;
+    if (platform::HasHooks(colHookId)) data = platform::RunHooks(colHookId, std::move(data));
+    if (postMode != MODE_DISCARD && dynamic_cast<TColEvent*>(data.get()))
+        Post(std::static_pointer_cast<TColEvent>(data), postMode);
+    return 0;
+}
+
+int TColEvent::Post(const std::shared_ptr<TColEvent>& event, int mode) {
+    if (!event) return 0;
+    const TObject* a = event->obj1.get();
+    const TObject* b = event->obj2.get();
+    TPairIndex::Order(a, b);
+    TPairIndex::Slot& slot = pairIndex.Claim(a, b);
+    if (slot.event < 0) {
+        Append(event, slot);
+    } else {
+        TColEvent& queued = *eventQueue.posted_[static_cast<size_t>(slot.event)];
+        Merge(queued, event->x, event->y, event->force, mode);
+    }
+    return 0;
+}
+
+std::shared_ptr<TColEvent> TColEvent::Poll() {
+    if (eventQueue.IsEmpty()) {
+        currentEvent.reset();
+        return nullptr;
+    }
+    currentEvent = eventQueue.posted_[eventQueue.head_++];
+    return currentEvent;
+}
+
+std::shared_ptr<TColEvent> TColEvent::Peek() {
+    if (eventQueue.IsEmpty()) return nullptr;
+    return eventQueue.posted_[eventQueue.head_];
+}
+
+std::shared_ptr<TColEvent> TColEvent::Seek(const ObjectPtr& a, const ObjectPtr& b) {
+    const TObject* other = b ? b.get() : TPhysics::currentWorld.get();
+    return pairIndex.Find(a.get(), other);
+}
+
+int TColEvent::Flush() {
+    currentEvent.reset();
+    // Events that only the queue holds serve later contacts instead of being
+    // freed and allocated again; what they referred to is let go now.
+    for (std::shared_ptr<TColEvent>& ev : eventQueue.posted_) {
+        if (ev.use_count() != 1) continue;
+        ev->obj1.reset();
+        ev->obj2.reset();
+        spare_.push_back(std::move(ev));
+    }
+    eventQueue.posted_.clear();
+    eventQueue.head_ = 0;
+    pairIndex.Clear();
+    return 0;
+}
+
+std::shared_ptr<TColEvent> TColEvent::GetCurrent() { return currentEvent; }
+
+std::shared_ptr<TMass> TColEvent::GetMass2() const { return std::dynamic_pointer_cast<TMass>(obj2); }
+
+std::shared_ptr<TZone> TColEvent::GetZone() const { return std::dynamic_pointer_cast<TZone>(obj2); }
+
+void TColEvent::EmitContact(TMass& mass, int id, TObject& other, float x, float y, float force) {
+    const int32_t otherSlot = id == MASS_MASS ? static_cast<TMass&>(other).Slot() : -1;
+    EmitContact(mass.Slot(), id, other, otherSlot, x, y, force);
+}
+
+namespace {
+
+TColEvent* Recall(const kinetra::MassMemo& memo, uint32_t stamp, const TObject* other) {
+    if (memo.stamp != stamp) return nullptr;
+    for (int k = 0; k < kinetra::MassMemo::SIZE; ++k)
+        if (memo.other[k] == other) return memo.event[k];
+    return nullptr;
+}
+
+void Remember(kinetra::MassMemo& memo, uint32_t stamp, const TObject* other, TColEvent* event) {
+    if (memo.stamp != stamp) {
+        memo = kinetra::MassMemo{};
+        memo.stamp = stamp;
+    }
+    memo.other[memo.next] = other;
+    memo.event[memo.next] = event;
+    memo.next = (memo.next + 1) % kinetra::MassMemo::SIZE;
+}
+
+}  // namespace
+
+void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherSlot, float x, float y,
+                            float force) {
+    TMass& mass = *kinetra::MassStore::Cold(slot).owner;
+    const bool hooked = platform::HasHooks(colHookId);
+    if (!hooked) {
+        if (postMode == MODE_DISCARD) return;
+        // The pair's event, from either mass's memo or from the index.
+        const uint32_t stamp = pairIndex.Stamp();
+        kinetra::MassMemo& memo = kinetra::MassStore::Memo(slot);
+        TColEvent* queued = Recall(memo, stamp, &other);
+        if (!queued && otherSlot >= 0) {
+            queued = Recall(kinetra::MassStore::Memo(otherSlot), stamp, &mass);
+            if (queued) Remember(memo, stamp, &other, queued);
+        }
+        if (queued) {
+            Merge(*queued, x, y, force, postMode);
+            return;
+        }
+        const TObject* a = &mass;
+        const TObject* b = &other;
+        TPairIndex::Order(a, b);
+        TPairIndex::Slot& entry = pairIndex.Claim(a, b);
+        if (entry.event >= 0) {
+            queued = eventQueue.posted_[static_cast<size_t>(entry.event)].get();
+            Merge(*queued, x, y, force, postMode);
+            Remember(memo, stamp, &other, queued);
+            return;
+        }
+        std::shared_ptr<TColEvent> ev = NewEvent();
+        ev->id = id;
+        ev->obj1 = mass.weak_from_this().lock();
+        ev->obj2 = Shared(id, other);
+        ev->x = x;
+        ev->y = y;
+        ev->force = force;
+        Remember(memo, stamp, &other, ev.get());
+        Append(std::move(ev), entry);
+        return;
+    }
+    std::shared_ptr<TColEvent> ev = NewEvent();
+    ev->id = id;
+    ev->obj1 = mass.weak_from_this().lock();
+    ev->obj2 = Shared(id, other);
+    ev->x = x;
+    ev->y = y;
+    ev->force = force;
+    Emit(ev);
+    // Merged away or dropped by a callback, and kept by nobody: reuse it.
+    if (ev.use_count() == 1) {
+        ev->obj1.reset();
+        ev->obj2.reset();
+        spare_.push_back(std::move(ev));
+    }
+}

@@ -1,0 +1,141 @@
+#pragma once
+// TColEvent: one contact, and the process-wide event queue that keeps at most
+// one event per pair of objects between two flushes.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/object.h"
+
+class TColEvent;
+class TMass;
+class TZone;
+
+// The posted events, in order of first posting; Poll takes from the head.
+class TEventQueue {
+public:
+    // Events still queued (posted since the last flush and not yet polled).
+    size_t Count() const { return posted_.size() - head_; }
+    bool IsEmpty() const { return head_ == posted_.size(); }
+    const std::shared_ptr<TColEvent>& operator[](size_t i) const { return posted_[head_ + i]; }
+    auto begin() const { return posted_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    auto end() const { return posted_.end(); }
+
+private:
+    friend class TColEvent;
+    friend class TPairIndex;
+    // Every event posted since the last flush: the ones before head_ were
+    // polled but stay indexed, and the pair index refers into this array.
+    std::vector<std::shared_ptr<TColEvent>> posted_;
+    size_t head_ = 0;
+};
+
+// The event of each pair posted since the last flush, keyed by the pair's two
+// objects in address order. An open-addressing table whose slots carry the
+// flush stamp they were written in, so a flush empties it at once.
+class TPairIndex {
+public:
+    size_t Count() const { return count_; }
+    // Changes with every flush.
+    uint32_t Stamp() const { return stamp_; }
+    // The event of the pair (a, b) in either order, or none.
+    std::shared_ptr<TColEvent> Find(const TObject* a, const TObject* b) const;
+
+private:
+    friend class TColEvent;
+    struct Slot {
+        const TObject* outer = nullptr;
+        const TObject* inner = nullptr;
+        uint32_t stamp = 0;
+        int32_t event = -1;  // position in the queue's array of posted events
+    };
+
+    static void Order(const TObject*& a, const TObject*& b) {
+        if (reinterpret_cast<uintptr_t>(b) < reinterpret_cast<uintptr_t>(a)) std::swap(a, b);
+    }
+    const Slot* Lookup(const TObject* outer, const TObject* inner) const;
+    // The slot of the pair, claimed for it (event -1) when the pair is new.
+    Slot& Claim(const TObject* outer, const TObject* inner);
+    void Clear();
+    void Grow();
+
+    std::vector<Slot> slots_;
+    uint32_t stamp_ = 1;
+    size_t count_ = 0;
+};
+
+class TColEvent : public TObject {
+public:
+    // Kind of the second object.
+    static constexpr int MASS_CUSTOM = -1;
+    static constexpr int MASS_MASS = 1;
+    static constexpr int MASS_ZONE = 2;
+    static constexpr int MASS_BOUNDS = 3;
+    // How a repeated contact of a queued pair is posted.
+    static constexpr int MODE_DISCARD = 0;  // emitted events are not posted
+    static constexpr int MODE_UPDATE = 1;   // new point, forces added
+    static constexpr int MODE_REPLACE = 2;  // new point and force
+
+    int id = 0;
+    std::shared_ptr<TMass> obj1;  // the mass that collided
+    ObjectPtr obj2;               // what it collided with: mass, zone, world or anything
+    float x = 0, y = 0;           // contact point, world coordinates
+    float force = 0;              // for the library's own events: the depth resolved
+
+    static inline int colHookId = -1;
+    static inline TEventQueue eventQueue;
+    static inline TPairIndex pairIndex;
+    static inline std::shared_ptr<TColEvent> currentEvent;
+    static inline int postMode = MODE_UPDATE;
+
+    // New event; the id follows the kind of `other` (none gives MASS_CUSTOM).
+    // Queues nothing.
+    static std::shared_ptr<TColEvent> Create(const std::shared_ptr<TMass>& mass, const ObjectPtr& other,
+                                             float x, float y, float force);
+    static int SetMode(int mode);
+    // Runs the hook chain, then posts what comes out of it if it is an event.
+    static int Emit(const std::shared_ptr<TColEvent>& event);
+    // Queues the event, or merges it into the queued event of its pair.
+    static int Post(const std::shared_ptr<TColEvent>& event, int mode);
+    // Takes the head of the queue and makes it the current event.
+    static std::shared_ptr<TColEvent> Poll();
+    static std::shared_ptr<TColEvent> Peek();
+    // The event of the pair (a, b), polled or not; a none b stands for the
+    // current world, so Seek(mass, nullptr) finds the mass's bounds event.
+    static std::shared_ptr<TColEvent> Seek(const ObjectPtr& a, const ObjectPtr& b);
+    // Empties the queue and the pair index; events handed out stay valid.
+    static int Flush();
+    static std::shared_ptr<TColEvent> GetCurrent();
+
+    int GetID() const { return id; }
+    std::shared_ptr<TMass> GetMass1() const { return obj1; }
+    // obj2 when it is a mass, otherwise none.
+    std::shared_ptr<TMass> GetMass2() const;
+    // obj2 when it is a zone, otherwise none.
+    std::shared_ptr<TZone> GetZone() const;
+    float GetX() const { return x; }
+    float GetY() const { return y; }
+    float GetForce() const { return force; }
+
+    // Create followed by Emit for a contact found by the world step. `other`
+    // is of the kind `id` names (a TMass, TZone or the current world). The
+    // event object is made only when something can observe it: a hook is
+    // registered or the pair is new; otherwise the contact merges straight
+    // into the queued event of its pair.
+    static void EmitContact(TMass& mass, int id, TObject& other, float x, float y, float force);
+    // The same for the mass in a slot of the mass store; otherSlot is the
+    // other mass's slot for MASS_MASS, otherwise -1.
+    static void EmitContact(int32_t slot, int id, TObject& other, int32_t otherSlot, float x, float y,
+                            float force);
+
+private:
+    // An event nobody else holds, from the ones freed by earlier flushes.
+    static std::shared_ptr<TColEvent> NewEvent();
+    static void Merge(TColEvent& queued, float x, float y, float force, int mode);
+    static void Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot);
+
+    static inline std::vector<std::shared_ptr<TColEvent>> spare_;
+    static inline size_t made_ = 0;  // events made for the spare pool so far
+};

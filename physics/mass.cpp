@@ -1,0 +1,338 @@
+#include "physics/mass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "physics/colevent.h"
+#include "physics/world.h"
+#include "platform/draw.h"
+
+namespace {
+
+float Clamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
+
+// Tangential part of k's velocity against the unit normal n. The projection
+// v.n stands for |v| * Cos(angle(v) - angle(n)): equal up to float rounding,
+// and for a zero normal both leave the whole velocity tangential.
+void Tangent(const kinetra::MassHot& k, const kinetra::MassCold& kc, float nx, float ny, float& tx,
+             float& ty) {
+    const float vx = k.posX - kc.oldPosX;
+    const float vy = k.posY - kc.oldPosY;
+    const float vn = vx * nx + vy * ny;
+    tx = vx - nx * vn;
+    ty = vy - ny * vn;
+}
+
+}  // namespace
+
+using kinetra::MassCold;
+using kinetra::MassHot;
+using kinetra::MassStore;
+
+TMass::TMass()
+    : slot_(MassStore::Acquire(this)),
+      posX(MassStore::Hot(slot_).posX),
+      posY(MassStore::Hot(slot_).posY),
+      oldPosX(MassStore::Cold(slot_).oldPosX),
+      oldPosY(MassStore::Cold(slot_).oldPosY),
+      mass(MassStore::Cold(slot_).mass),
+      radius(MassStore::Hot(slot_).radius),
+      colGroup(MassStore::Hot(slot_).colGroup),
+      friction(MassStore::Cold(slot_).friction),
+      frozen(MassStore::Hot(slot_).frozen),
+      gridlink(MassStore::Cold(slot_).cell),
+      gridx(MassStore::Cold(slot_).gridx),
+      gridy(MassStore::Cold(slot_).gridy) {}
+
+TMass::~TMass() {
+    // Only a mass that no shared pointer managed can still be listed or filed.
+    TMassList::Remove(*this);
+    TGridCell::Remove(*this);
+    MassStore::Release(slot_);
+}
+
+float TMass::TakeGroup(int g) {
+    if (g == -1) return static_cast<float>(nextColGroup--);
+    return static_cast<float>(g);
+}
+
+std::shared_ptr<TMass> TMass::Create(float x, float y, float mass, float radius, float friction,
+                                     int colGroup) {
+    auto m = std::make_shared<TMass>();
+    m->name = "Mass";
+    m->posX = m->oldPosX = x;
+    m->posY = m->oldPosY = y;
+    m->mass = mass;
+    m->radius = radius;
+    m->friction = Clamp01(friction);
+    m->colGroup = TakeGroup(colGroup);
+    return m;
+}
+
+std::shared_ptr<TMass> TMass::Copy() const {
+    auto m = std::make_shared<TMass>();
+    m->name = name;
+    m->posX = posX;
+    m->posY = posY;
+    m->oldPosX = oldPosX;
+    m->oldPosY = oldPosY;
+    m->mass = mass;
+    m->radius = radius;
+    m->friction = friction;
+    m->colGroup = colGroup;
+    m->frozen = frozen;
+    m->index = index;
+    return m;
+}
+
+int TMass::SetName(const std::string& s) {
+    name = s;
+    return 0;
+}
+
+std::string TMass::GetName() const { return name; }
+
+int TMass::Move(float dx, float dy) {
+    if (frozen) return 0;
+    posX += dx;
+    posY += dy;
+    return 0;
+}
+
+int TMass::Translate(float dx, float dy) {
+    posX += dx;
+    posY += dy;
+    oldPosX += dx;
+    oldPosY += dy;
+    return 0;
+}
+
+int TMass::Position(float x, float y) {
+    posX = oldPosX = x;
+    posY = oldPosY = y;
+    return 0;
+}
+
+int TMass::GetPosition(float& x, float& y) const {
+    x = posX;
+    y = posY;
+    return 0;
+}
+
+int TMass::SetMass(float m) {
+    mass = m;
+    return 0;
+}
+
+int TMass::SetRadius(float r) {
+    radius = r;
+    return 0;
+}
+
+int TMass::SetFriction(float f) {
+    friction = Clamp01(f);
+    return 0;
+}
+
+int TMass::Freeze() {
+    oldPosX = posX;
+    oldPosY = posY;
+    frozen = 1;
+    return 0;
+}
+
+int TMass::Thaw() {
+    frozen = 0;
+    return 0;
+}
+
+int TMass::SetVelocity(float vx, float vy) {
+    if (frozen) return 0;
+    oldPosX = posX - vx;
+    oldPosY = posY - vy;
+    return 0;
+}
+
+int TMass::AddVelocity(float vx, float vy) {
+    if (frozen) return 0;
+    oldPosX -= vx;
+    oldPosY -= vy;
+    return 0;
+}
+
+float TMass::GetVelocity() const {
+    const float vx = posX - oldPosX;
+    const float vy = posY - oldPosY;
+    return std::sqrt(vx * vx + vy * vy);
+}
+
+int TMass::GetColGroup() const { return static_cast<int>(colGroup); }
+
+int TMass::SetColGroup(int g) {
+    colGroup = TakeGroup(g);
+    return 0;
+}
+
+int TMass::Draw() {
+    const float r0 = platform::GetRotation();
+    platform::SetRotation(0.0f);
+    TPhysics::DrawOval(posX - radius, posY - radius, 2.0f * radius, 2.0f * radius);
+    platform::SetRotation(r0);
+    return 0;
+}
+
+int TMass::AddRef() {
+    if (refCounter == 0) {
+        // Without a world the mass is only counted, like one whose world was dropped.
+        if (TPhysics::massList) TPhysics::massList->Append(*this, weak_from_this().lock());
+        AddToGrid();
+    }
+    ++refCounter;
+    return 0;
+}
+
+int TMass::AddToGrid() {
+    TPhysics* world = TPhysics::currentWorld.get();
+    if (!world) return 0;
+    kinetra::FileInGrid(*world, slot_);
+    // The cell holds the mass from its first filing until it leaves the grid.
+    if (!cellHold_) cellHold_ = weak_from_this().lock();
+    return 0;
+}
+
+int TMass::SubRef() {
+    --refCounter;
+    if (refCounter == 0) {
+        // Leaving both lists may drop the last references but this call's.
+        const std::shared_ptr<TMass> keep = weak_from_this().lock();
+        TMassList::Remove(*this);
+        TGridCell::Remove(*this);
+    }
+    return 0;
+}
+
+int TMass::Collide(const std::shared_ptr<TMass>& other) {
+    if (other) Collide(*other);
+    return 0;
+}
+
+int TMass::Collide(TMass& other) {
+    kinetra::CollideSlots(slot_, other.slot_);
+    return 0;
+}
+
+// ---- TGridCell ----
+
+void TGridCell::Refile(TMass& m) {
+    RefileSlot(m.slot_);
+    if (!m.cellHold_) m.cellHold_ = m.weak_from_this().lock();
+}
+
+void TGridCell::Remove(TMass& m) {
+    if (!m.gridlink) return;
+    m.gridlink->Unlink(MassStore::Cold(m.slot_));
+    kinetra::ReleaseDeferral::Release(std::move(m.cellHold_));
+}
+
+void TGridCell::Clear() {
+    for (size_t k = 0; k < entries_.size(); ++k) {
+        kinetra::MassHot* e = entries_[k];
+        if (e == Hole()) continue;
+        TMass& m = *MassStore::Cold(e->slot).owner;
+        Unlink(MassStore::Cold(e->slot));
+        kinetra::ReleaseDeferral::Release(std::move(m.cellHold_));
+    }
+    entries_.clear();
+    shadows_.clear();
+}
+
+TMass* TGridCell::Last() const {
+    for (size_t k = entries_.size(); k-- > 0;)
+        if (entries_[k] != Hole()) return Owner(entries_[k]);
+    return nullptr;
+}
+
+TMass* TGridCell::Next(const TMass& m) {
+    if (!m.gridlink) return nullptr;
+    return m.gridlink->After(static_cast<int64_t>(MassStore::Cold(m.slot_).cellIndex));
+}
+
+// ---- contact of two masses ----
+
+void kinetra::CollideSlots(int32_t slotA, int32_t slotB) {
+    MassHot& a = MassStore::Hot(slotA);
+    MassHot& b = MassStore::Hot(slotB);
+    if (a.frozen && b.frozen) return;
+
+    // The box test rejects most pairs before the square root.
+    const float R = a.radius + b.radius;
+    if (std::fabs(b.posX - a.posX) > R || std::fabs(b.posY - a.posY) > R) return;
+
+    const float dx = a.posX - b.posX;
+    const float dy = a.posY - b.posY;
+    float d = std::sqrt(dx * dx + dy * dy);
+    if (!(d >= 0.0001f)) d = 0.0001f;
+    const float nx = dx / d;  // from b towards a
+    const float ny = dy / d;
+    const float pen = d - R;
+    if (pen >= 0.0f) return;  // touching circles are not in contact
+
+    MassCold& ac = MassStore::Cold(slotA);
+    MassCold& bc = MassStore::Cold(slotB);
+    const float px = nx * pen;  // from a towards b, the overlap's length
+    const float py = ny * pen;
+    const float F = -pen * (ac.friction + bc.friction) * 0.5f;
+
+    if (b.frozen) {
+        a.posX -= px;
+        a.posY -= py;
+    } else if (a.frozen) {
+        b.posX += px;
+        b.posY += py;
+    } else {
+        const float M = ac.mass + bc.mass;
+        a.posX -= px * (bc.mass / M);
+        a.posY -= py * (bc.mass / M);
+        b.posX += px * (ac.mass / M);
+        b.posY += py * (ac.mass / M);
+    }
+
+    // Friction acts on the velocities after the push; only old positions move.
+    if (a.frozen || b.frozen) {
+        MassHot& k = a.frozen ? b : a;
+        MassCold& kc = a.frozen ? bc : ac;
+        float tx, ty;
+        Tangent(k, kc, nx, ny, tx, ty);
+        const float T = std::sqrt(tx * tx + ty * ty);
+        if (F < T) {
+            kc.oldPosX += tx * (F / T);
+            kc.oldPosY += ty * (F / T);
+        } else {
+            kc.oldPosX += tx;
+            kc.oldPosY += ty;
+        }
+    } else {
+        float tax, tay, tbx, tby;
+        Tangent(a, ac, nx, ny, tax, tay);
+        Tangent(b, bc, nx, ny, tbx, tby);
+        // Half the difference: enough to bring both to the mean tangential
+        // velocity, whatever their masses.
+        const float hx = tax - (tax + tbx) * 0.5f;
+        const float hy = tay - (tay + tby) * 0.5f;
+        const float H = std::sqrt(hx * hx + hy * hy);
+        if (F < H) {
+            ac.oldPosX += hx * (F / H);
+            ac.oldPosY += hy * (F / H);
+            bc.oldPosX -= hx * (F / H);
+            bc.oldPosY -= hy * (F / H);
+        } else {
+            ac.oldPosX += hx;
+            ac.oldPosY += hy;
+            bc.oldPosX -= hx;
+            bc.oldPosY -= hy;
+        }
+    }
+
+    TColEvent::EmitContact(slotA, TColEvent::MASS_MASS, *bc.owner, slotB, (a.posX + b.posX) * 0.5f,
+                           (a.posY + b.posY) * 0.5f, -pen);
+}

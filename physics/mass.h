@@ -1,0 +1,310 @@
+#pragma once
+// TMass: a point mass that collides as a circle. Its motion is stored
+// position-based: the velocity is position - old position, per step.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "physics/list.h"
+#include "physics/mass_store.h"
+#include "platform/object.h"
+
+class TGridCell;
+
+class TMass : public TObject, public std::enable_shared_from_this<TMass> {
+    // First, so that it is set before the fields below bind to its records.
+    int32_t slot_;
+
+public:
+    TMass();
+    ~TMass() override;
+    TMass(const TMass&) = delete;
+    TMass& operator=(const TMass&) = delete;
+
+    std::string name;             // free text; "Mass" after Create
+    float& posX;                  // world units
+    float& posY;
+    float& oldPosX;               // position one step earlier
+    float& oldPosY;
+    float& mass;                  // weight in collisions and constraints; ratios only
+    float& radius;                // collision radius, world units
+    float& colGroup;              // a whole number; 0 collides with nothing
+    float& friction;              // 0..1
+    int& frozen;                  // non-zero: pinned
+    TListEntry<TMass> link;       // entry in the world's massList while active
+    TGridCell*& gridlink;         // the grid cell the mass is filed in, or none
+    int& gridx;                   // that cell
+    int& gridy;
+    int refCounter = 0;           // activation counter; active while > 0
+    int index = -1;               // slot in the indexed body that holds it; -1 none
+
+    // Next fresh group handed out for a request of group -1 (masses and zones).
+    static inline int nextColGroup = -2;
+
+    // New inactive mass at rest at (x, y); friction clamped to 0..1; group -1
+    // takes a fresh group.
+    static std::shared_ptr<TMass> Create(float x, float y, float mass, float radius,
+                                         float friction, int colGroup);
+    // Inactive copy, in no list and no cell, with the same group and motion.
+    std::shared_ptr<TMass> Copy() const;
+
+    int SetName(const std::string& s);
+    std::string GetName() const;
+    // Shifts the position only, so the velocity grows by (dx, dy); not when frozen.
+    int Move(float dx, float dy);
+    // Shifts position and old position: the velocity stays; also when frozen.
+    int Translate(float dx, float dy);
+    // Places the mass at rest at (x, y); also when frozen.
+    int Position(float x, float y);
+    float GetPositionX() const { return posX; }
+    float GetPositionY() const { return posY; }
+    float GetX() const { return posX; }
+    float GetY() const { return posY; }
+    int GetPosition(float& x, float& y) const;
+    int SetMass(float m);
+    float GetMass() const { return mass; }
+    int SetRadius(float r);
+    float GetRadius() const { return radius; }
+    // Clamped to 0..1.
+    int SetFriction(float f);
+    float GetFriction() const { return friction; }
+    // Zeroes the velocity and pins the mass.
+    int Freeze();
+    // Unpins; position and velocity stay as they are.
+    int Thaw();
+    int IsFrozen() const { return frozen; }
+    // World units per step; ignored when frozen.
+    int SetVelocity(float vx, float vy);
+    int AddVelocity(float vx, float vy);
+    float GetVelocityX() const { return posX - oldPosX; }
+    float GetVelocityY() const { return posY - oldPosY; }
+    float GetVX() const { return posX - oldPosX; }
+    float GetVY() const { return posY - oldPosY; }
+    // Speed, world units per step.
+    float GetVelocity() const;
+    // The group truncated towards zero.
+    int GetColGroup() const;
+    // -1 takes a fresh group; any other value is stored.
+    int SetColGroup(int g);
+    int IsActive() const { return refCounter > 0 ? 1 : 0; }
+    int GetIndex() const { return index; }
+    // An oval through the world's view, in the caller's colour.
+    int Draw();
+    // Activation: the first reference lists the mass in the world and files it.
+    int AddRef();
+    // Files the mass in the grid cell of its position, at the end of the cell.
+    int AddToGrid();
+    // Deactivation: the last reference takes the mass out of its list and cell.
+    int SubRef();
+    // Resolves an overlap with another mass: push apart by mass, friction,
+    // one MASS_MASS event. Groups are not looked at.
+    int Collide(const std::shared_ptr<TMass>& other);
+    int Collide(TMass& other);
+
+    // The mass's records in the mass store.
+    int32_t Slot() const { return slot_; }
+
+private:
+    friend class TGridCell;
+    static float TakeGroup(int g);
+
+    std::shared_ptr<TMass> cellHold_;  // the cell's reference, while filed
+};
+
+using TMassList = TObjectList<TMass, &TMass::link>;
+
+namespace kinetra {
+// TMass::Collide on the masses' slots, as the world step calls it.
+void CollideSlots(int32_t slotA, int32_t slotB);
+}  // namespace kinetra
+
+namespace kinetra {
+// A copy of what the box test and the group rule read, kept beside each
+// entry of a cell so that scanning a cell reads one small array in order.
+// It is only trusted while no outside code can run; see the world step.
+struct CellShadow {
+    float posX, posY, radius, colGroup;
+};
+}  // namespace kinetra
+
+// One cell of the world's grid: the masses filed in it, in order of filing.
+// Entries live in an array that the scan of a cell reads in sequence; a mass
+// keeps the index of its entry, so leaving a cell is constant time and
+// leaves a hole, and the holes are squeezed out (keeping the order) once
+// they make up half of the array. A cell holds its masses.
+class TGridCell {
+public:
+    TGridCell() = default;
+    TGridCell(const TGridCell&) = delete;
+    TGridCell& operator=(const TGridCell&) = delete;
+    ~TGridCell() { Clear(); }
+
+    size_t Count() const { return count_; }
+    bool IsEmpty() const { return count_ == 0; }
+    bool Contains(const TMass& m) const { return m.gridlink == this; }
+    TMass* First() const { return After(-1); }
+    TMass* Last() const;
+    static TMass* Next(const TMass& m);
+
+    // Appends m, taking it out of the cell it was in.
+    void Refile(TMass& m);
+    // Takes m out of its cell and lets it go; nothing when it is in none.
+    static void Remove(TMass& m);
+    // Takes every mass out.
+    void Clear();
+
+    class iterator {
+    public:
+        iterator(const TGridCell* cell, int64_t at) : cell_(cell), at_(at) {}
+        TMass& operator*() const { return *Owner(cell_->entries_[static_cast<size_t>(at_)]); }
+        TMass* operator->() const { return Owner(cell_->entries_[static_cast<size_t>(at_)]); }
+        iterator& operator++() {
+            at_ = cell_->NextIndex(at_);
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return at_ == o.at_; }
+        bool operator!=(const iterator& o) const { return at_ != o.at_; }
+
+    private:
+        const TGridCell* cell_;
+        int64_t at_;
+    };
+    iterator begin() const { return iterator(this, NextIndex(-1)); }
+    iterator end() const { return iterator(this, -1); }
+
+    // A hole in a cell: a record in group 0, which no group test lets through,
+    // so that the scan needs no test of its own for holes.
+    static kinetra::MassHot* Hole() {
+        static kinetra::MassHot hole;
+        return &hole;
+    }
+
+    // For the step's scan: the entries in order, holes included, and their
+    // copies of the scanned fields.
+    const kinetra::MassHot* const* Entries() const { return entries_.data(); }
+    const kinetra::CellShadow* Shadows() const { return shadows_.data(); }
+    size_t EntryCount() const { return entries_.size(); }
+    // Copies the fields of every entry again, and makes the reach the box
+    // around their circles.
+    void RefreshShadows() {
+        reachLeft_ = reachTop_ = INFINITY;
+        reachRight_ = reachBottom_ = -INFINITY;
+        for (size_t k = 0; k < entries_.size(); ++k) {
+            if (entries_[k] == Hole()) continue;
+            shadows_[k] = ShadowOf(*entries_[k]);
+            Reach(shadows_[k]);
+        }
+    }
+    // Copies the fields of the mass in slot s again, if it is filed.
+    static void SyncShadow(int32_t s) {
+        const kinetra::MassCold& cold = kinetra::MassStore::Cold(s);
+        if (!cold.cell) return;
+        kinetra::CellShadow& copy = cold.cell->shadows_[cold.cellIndex];
+        copy = ShadowOf(kinetra::MassStore::Hot(s));
+        cold.cell->Reach(copy);
+    }
+    // False when no copy's circle box can come within the box test of a
+    // circle of radius r at (x, y): the scan may then pass the cell by.
+    // The box only grows between refreshes, and a small margin keeps the
+    // answer on the safe side of float rounding; NaN anywhere answers true.
+    bool MayReach(float x, float y, float r) const {
+        const float margin = REACH_MARGIN + REACH_SCALE * (std::fabs(x) + std::fabs(y) + std::fabs(r));
+        return !(x - r > reachRight_ + margin || x + r < reachLeft_ - margin ||
+                 y - r > reachBottom_ + margin || y + r < reachTop_ - margin);
+    }
+    // Changes whenever entries move to other indices.
+    uint32_t Squeezes() const { return squeezes_; }
+
+    // Moves the mass in slot s to the end of this cell without touching its
+    // reference: the step re-files every mass on every pass.
+    void RefileSlot(int32_t s) {
+        kinetra::MassCold& cold = kinetra::MassStore::Cold(s);
+        if (cold.cell) cold.cell->Unlink(cold);
+        Link(kinetra::MassStore::Hot(s), cold);
+    }
+
+private:
+    void Reach(const kinetra::CellShadow& c) {
+        reachLeft_ = std::min(reachLeft_, c.posX - c.radius);
+        reachRight_ = std::max(reachRight_, c.posX + c.radius);
+        reachTop_ = std::min(reachTop_, c.posY - c.radius);
+        reachBottom_ = std::max(reachBottom_, c.posY + c.radius);
+        // A NaN anywhere makes the cell reachable from everywhere.
+        if (!(c.posX == c.posX && c.posY == c.posY && c.radius == c.radius))
+            reachLeft_ = reachTop_ = -INFINITY, reachRight_ = reachBottom_ = INFINITY;
+    }
+    static kinetra::CellShadow ShadowOf(const kinetra::MassHot& hot) {
+        return {hot.posX, hot.posY, hot.radius, hot.colGroup};
+    }
+    static TMass* Owner(const kinetra::MassHot* at) {
+        return at ? kinetra::MassStore::Cold(at->slot).owner : nullptr;
+    }
+    int64_t NextIndex(int64_t i) const {
+        for (size_t k = static_cast<size_t>(i + 1); k < entries_.size(); ++k)
+            if (entries_[k] != Hole()) return static_cast<int64_t>(k);
+        return -1;
+    }
+    TMass* After(int64_t i) const {
+        const int64_t k = NextIndex(i);
+        return k < 0 ? nullptr : Owner(entries_[static_cast<size_t>(k)]);
+    }
+    void Link(kinetra::MassHot& hot, kinetra::MassCold& cold) {
+        if (entries_.size() == entries_.capacity()) {
+            // Squeezing when a quarter are holes keeps it constant time on
+            // average; room for a crowd from the start keeps it from growing.
+            if (4 * (entries_.size() - count_) >= entries_.size() && count_ < entries_.size()) {
+                Squeeze();
+            } else {
+                entries_.reserve(std::max<size_t>(INITIAL_ROOM, 2 * entries_.size()));
+                shadows_.reserve(entries_.capacity());
+            }
+        }
+        cold.cell = this;
+        cold.cellIndex = static_cast<uint32_t>(entries_.size());
+        entries_.push_back(&hot);
+        shadows_.push_back(ShadowOf(hot));
+        Reach(shadows_.back());
+        ++count_;
+    }
+    void Unlink(kinetra::MassCold& cold) {
+        entries_[cold.cellIndex] = Hole();
+        shadows_[cold.cellIndex].colGroup = 0.0f;
+        cold.cell = nullptr;
+        --count_;
+        if (count_ == 0) {
+            entries_.clear();
+            shadows_.clear();
+            ++squeezes_;
+        }
+    }
+    // Closes the holes, keeping the order; entries move to lower indices.
+    void Squeeze() {
+        size_t to = 0;
+        for (size_t k = 0; k < entries_.size(); ++k) {
+            kinetra::MassHot* e = entries_[k];
+            if (e == Hole()) continue;
+            kinetra::MassStore::Cold(e->slot).cellIndex = static_cast<uint32_t>(to);
+            shadows_[to] = shadows_[k];
+            entries_[to++] = e;
+        }
+        entries_.resize(to);
+        shadows_.resize(to);
+        ++squeezes_;
+    }
+
+    static constexpr size_t INITIAL_ROOM = 32;
+    static constexpr float REACH_MARGIN = 0.0625f;
+    static constexpr float REACH_SCALE = 1.0f / 4096.0f;
+
+    std::vector<kinetra::MassHot*> entries_;
+    std::vector<kinetra::CellShadow> shadows_;  // beside entries_, index for index
+    size_t count_ = 0;
+    uint32_t squeezes_ = 0;
+    // The box that every copy's circle box lies in, up to the last refresh.
+    float reachLeft_ = INFINITY, reachTop_ = INFINITY;
+    float reachRight_ = -INFINITY, reachBottom_ = -INFINITY;
+};

@@ -1,0 +1,124 @@
+#pragma once
+// Where the numbers of the masses live. The world step reads a few fields of
+// thousands of masses per solver iteration, most of them only to reject a
+// pair, so those fields sit in small dense records in creation order rather
+// than in the mass objects spread over the heap: a pile of 16,000 masses
+// keeps what the grid scan reads within half a megabyte. A mass owns one slot
+// for its lifetime and its public fields refer into the slot's records.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TColEvent;
+class TGridCell;
+class TMass;
+class TObject;
+
+namespace kinetra {
+
+// What the grid scan reads for every candidate.
+struct MassHot {
+    float posX = 0, posY = 0;
+    float radius = 0;
+    float colGroup = 0;
+    int32_t frozen = 0;
+    int32_t slot = -1;
+};
+
+// What a contact, a constraint or the move reads once a pair is close.
+struct MassCold {
+    float oldPosX = 0, oldPosY = 0;
+    float mass = 0;
+    float friction = 0;
+    int32_t gridx = 0, gridy = 0;
+    TGridCell* cell = nullptr;  // the cell the mass is filed in
+    uint32_t cellIndex = 0;     // its entry there
+    TMass* owner = nullptr;
+};
+
+// The events of this mass's latest pairs since the last flush of the event
+// queue: a mass meets the same few partners on every solver iteration, and
+// this finds their events without a search of the whole pair index.
+struct alignas(64) MassMemo {
+    uint32_t stamp = 0;  // the pair index's flush stamp the entries belong to
+    uint32_t next = 0;   // the entry to replace next
+    static constexpr int SIZE = 3;
+    const TObject* other[SIZE] = {};
+    TColEvent* event[SIZE] = {};
+};
+
+class MassStore {
+public:
+    static constexpr int CHUNK_BITS = 10;
+    static constexpr int32_t CHUNK_SIZE = 1 << CHUNK_BITS;
+
+    // A slot with fresh records for `owner`.
+    static int32_t Acquire(TMass* owner) {
+        Storage& s = Get();
+        int32_t slot;
+        if (!s.free.empty()) {
+            slot = s.free.back();
+            s.free.pop_back();
+        } else {
+            slot = s.used++;
+            if ((slot >> CHUNK_BITS) >= static_cast<int32_t>(s.chunks.size())) {
+                s.chunks.push_back(std::make_unique<Chunk>());
+                s.hot.push_back(s.chunks.back()->hot);
+                s.cold.push_back(s.chunks.back()->cold);
+                s.memo.push_back(s.chunks.back()->memo);
+                hot_ = s.hot.data();
+                cold_ = s.cold.data();
+                memo_ = s.memo.data();
+            }
+        }
+        Hot(slot) = MassHot{};
+        Hot(slot).slot = slot;
+        Cold(slot) = MassCold{};
+        Cold(slot).owner = owner;
+        Memo(slot) = MassMemo{};
+        return slot;
+    }
+
+    static void Release(int32_t slot) {
+        Cold(slot).owner = nullptr;
+        Get().free.push_back(slot);
+    }
+
+    // Only for slots that a mass holds: no check, as the step calls these
+    // for every candidate.
+    static MassHot& Hot(int32_t slot) { return hot_[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)]; }
+    static MassCold& Cold(int32_t slot) { return cold_[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)]; }
+    static MassMemo& Memo(int32_t slot) { return memo_[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)]; }
+    // Forgets every memo, for when the flush stamps start over.
+    static void ForgetMemos() {
+        for (int32_t slot = 0; slot < Get().used; ++slot) Memo(slot).stamp = 0;
+    }
+
+private:
+    struct Chunk {
+        MassHot hot[CHUNK_SIZE];
+        MassCold cold[CHUNK_SIZE];
+        MassMemo memo[CHUNK_SIZE];
+    };
+    struct Storage {
+        std::vector<std::unique_ptr<Chunk>> chunks;  // never move: fields refer into them
+        std::vector<MassHot*> hot;
+        std::vector<MassCold*> cold;
+        std::vector<MassMemo*> memo;
+        std::vector<int32_t> free;
+        int32_t used = 0;
+    };
+    // Made on first use and never destroyed: masses held by other process-wide
+    // state may end after every static destructor has run.
+    static Storage& Get() {
+        static Storage* storage = new Storage;
+        return *storage;
+    }
+    // The chunk tables of the storage, as plain pointers for the lookups.
+    static inline MassHot** hot_ = nullptr;
+    static inline MassCold** cold_ = nullptr;
+    static inline MassMemo** memo_ = nullptr;
+};
+
+}  // namespace kinetra

@@ -1,0 +1,287 @@
+#include "physics/quadtree.h"
+
+#include <cmath>
+#include <utility>
+
+#include "physics/world.h"
+#include "physics/zone.h"
+#include "platform/stream.h"
+
+namespace {
+
+// A LIFO of nodes that lives on the call stack while the tree is shallow, as
+// every tree that Create builds is, and spills to the heap for deeper ones.
+template <class Node>
+class NodeStack {
+public:
+    bool Empty() const { return count_ == 0 && spill_.empty(); }
+    void Push(Node* node) {
+        if (count_ < FIXED)
+            fixed_[count_++] = node;
+        else
+            spill_.push_back(node);
+    }
+    Node* Pop() {
+        if (!spill_.empty()) {
+            Node* node = spill_.back();
+            spill_.pop_back();
+            return node;
+        }
+        return fixed_[--count_];
+    }
+    // The children of `node`, so that they come off in list order.
+    void PushChildren(Node& node) {
+        for (auto it = node.childList.rbegin(); it != node.childList.rend(); ++it) Push(it->get());
+    }
+
+private:
+    static constexpr size_t FIXED = 96;
+    Node* fixed_[FIXED];
+    size_t count_ = 0;
+    std::vector<Node*> spill_;
+};
+
+bool Marked(const float* xy, size_t count, int style, float x, float y, float w, float h) {
+    if (style < TZone::LINE || style > TZone::HOLE || count == 0) return false;
+    const float x2 = x + w;
+    const float y2 = y + h;
+    auto strictlyInside = [&](size_t i) {
+        const float vx = xy[2 * i];
+        const float vy = xy[2 * i + 1];
+        return x < vx && vx < x2 && y < vy && vy < y2;
+    };
+    auto meetsSide = [&](size_t a, size_t b) {
+        const float ax = xy[2 * a], ay = xy[2 * a + 1];
+        const float bx = xy[2 * b], by = xy[2 * b + 1];
+        return TQuadTree::SegmentsMeet(ax, ay, bx, by, x, y, x2, y) ||     // top
+               TQuadTree::SegmentsMeet(ax, ay, bx, by, x, y, x, y2) ||     // left
+               TQuadTree::SegmentsMeet(ax, ay, bx, by, x2, y, x2, y2) ||   // right
+               TQuadTree::SegmentsMeet(ax, ay, bx, by, x, y2, x2, y2);     // bottom
+    };
+
+    // The answer is a plain "or" of pure tests, so the first hit settles it.
+    if (style == TZone::LINE) {
+        if (strictlyInside(0)) return true;
+        for (size_t i = 1; i < count; ++i)
+            if (strictlyInside(i) || meetsSide(i - 1, i)) return true;
+        return false;
+    }
+    for (size_t i = 0, prev = count - 1; i < count; prev = i++)
+        if (strictlyInside(i) || meetsSide(prev, i)) return true;
+    if (style == TZone::FILL) return TQuadTree::Inside(xy, count, x, y);
+    if (style == TZone::HOLE) return !TQuadTree::Inside(xy, count, x, y);
+    return false;
+}
+
+std::unique_ptr<TQuadTree> Build(const float* xy, size_t count, int style, float x, float y,
+                                 float w, float h, int level) {
+    if (!Marked(xy, count, style, x, y, w, h)) return nullptr;
+    auto node = std::make_unique<TQuadTree>();
+    node->posX = x;
+    node->posY = y;
+    node->sizeX = w;
+    node->sizeY = h;
+    level = level - 1;
+    if (level > 0) {
+        const float hw = w / 2;
+        const float hh = h / 2;
+        const float cornerX[4] = {x, x + hw, x, x + hw};
+        const float cornerY[4] = {y, y, y + hh, y + hh};
+        int wholeQuarters = 0;
+        for (int k = 0; k < 4; ++k) {
+            std::unique_ptr<TQuadTree> child = Build(xy, count, style, cornerX[k], cornerY[k], hw, hh, level);
+            if (!child) continue;
+            if (child->childList.empty()) ++wholeQuarters;
+            node->childList.push_back(std::move(child));
+        }
+        // Four wholly marked quarters make this box wholly marked: a leaf.
+        if (wholeQuarters == 4) node->childList.clear();
+    }
+    return node;
+}
+
+// One node's fields; returns its child count.
+int32_t ReadNode(platform::TStream& s, TQuadTree& node) {
+    node.posX = platform::ReadFloat(s);
+    node.posY = platform::ReadFloat(s);
+    node.sizeX = platform::ReadFloat(s);
+    node.sizeY = platform::ReadFloat(s);
+    return platform::ReadInt(s);
+}
+
+}  // namespace
+
+TQuadTree::~TQuadTree() {
+    if (childList.empty()) return;
+    // Detach every descendant before it dies, so that no destructor recurses.
+    std::vector<std::unique_ptr<TQuadTree>> pending = std::move(childList);
+    childList.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<TQuadTree> node = std::move(pending.back());
+        pending.pop_back();
+        for (std::unique_ptr<TQuadTree>& child : node->childList) pending.push_back(std::move(child));
+        node->childList.clear();
+    }
+}
+
+std::shared_ptr<TQuadTree> TQuadTree::Create(const std::vector<float>& area, int style, float x,
+                                             float y, float w, float h, int level) {
+    return Build(area.data(), area.size() / 2, style, x, y, w, h, level);
+}
+
+int TQuadTree::Collide(float offX, float offY, float qx, float qy, float qsize, int outside) const {
+    const float qx2 = qx + qsize;
+    const float qy2 = qy + qsize;
+    auto misses = [&](const TQuadTree& n) {
+        const float bx = offX + n.posX;
+        const float by = offY + n.posY;
+        return bx > qx2 || bx + n.sizeX < qx || by > qy2 || by + n.sizeY < qy;
+    };
+    if (misses(*this)) return outside;
+    if (childList.empty()) return 1;
+    NodeStack<const TQuadTree> stack;
+    stack.PushChildren(*this);
+    while (!stack.Empty()) {
+        const TQuadTree& n = *stack.Pop();
+        if (misses(n)) continue;
+        if (n.childList.empty()) return 1;
+        stack.PushChildren(n);
+    }
+    return 0;
+}
+
+int TQuadTree::Draw(float offX, float offY, int filled) const {
+    NodeStack<const TQuadTree> stack;
+    stack.Push(this);
+    while (!stack.Empty()) {
+        const TQuadTree& n = *stack.Pop();
+        if (!n.childList.empty()) {
+            stack.PushChildren(n);
+            continue;
+        }
+        const float x = offX + n.posX;
+        const float y = offY + n.posY;
+        const float w = n.sizeX;
+        const float h = n.sizeY;
+        if (filled) {
+            TPhysics::DrawRect(x, y, w, h);
+        } else {
+            TPhysics::DrawLine(x, y, x + w, y);
+            TPhysics::DrawLine(x + w, y, x + w, y + h);
+            TPhysics::DrawLine(x + w, y + h, x, y + h);
+            TPhysics::DrawLine(x, y + h, x, y);
+            TPhysics::DrawLine(x, y, x + w, y + h);
+            TPhysics::DrawLine(x, y + h, x + w, y);
+        }
+    }
+    return 0;
+}
+
+int TQuadTree::Write(platform::TStream& stream) const {
+    NodeStack<const TQuadTree> stack;
+    stack.Push(this);
+    while (!stack.Empty()) {
+        const TQuadTree& n = *stack.Pop();
+        platform::WriteFloat(stream, n.posX);
+        platform::WriteFloat(stream, n.posY);
+        platform::WriteFloat(stream, n.sizeX);
+        platform::WriteFloat(stream, n.sizeY);
+        platform::WriteInt(stream, static_cast<int32_t>(n.childList.size()));
+        stack.PushChildren(n);
+    }
+    return 0;
+}
+
+std::shared_ptr<TQuadTree> TQuadTree::Read(platform::TStream& stream) {
+    auto root = std::make_shared<TQuadTree>();
+    // Nodes announced by the counts read so far and not read yet; each needs
+    // its 20 bytes, so a count beyond what is left marks a damaged record
+    // before anything is allocated for it.
+    int64_t pending = 0;
+    auto announce = [&](int32_t count) {
+        if (count <= 0) return true;
+        pending += count;
+        return pending * RECORD_NODE_BYTES <= stream.Remaining();
+    };
+
+    struct Frame {
+        TQuadTree* node;
+        int32_t childrenLeft;
+    };
+    std::vector<Frame> open;
+    const int32_t rootCount = ReadNode(stream, *root);
+    if (!announce(rootCount)) return nullptr;
+    if (rootCount > 0) open.push_back({root.get(), rootCount});
+    while (!open.empty()) {
+        Frame& top = open.back();
+        if (top.childrenLeft == 0) {
+            open.pop_back();
+            continue;
+        }
+        --top.childrenLeft;
+        --pending;
+        auto child = std::make_unique<TQuadTree>();
+        TQuadTree* raw = child.get();
+        top.node->childList.push_back(std::move(child));
+        const int32_t count = ReadNode(stream, *raw);  // `top` may not survive the push below
+        if (!announce(count)) return nullptr;
+        if (count > 0) open.push_back({raw, count});
+    }
+    return root;
+}
+
+size_t TQuadTree::NodeCount() const {
+    size_t nodes = 0;
+    NodeStack<const TQuadTree> stack;
+    stack.Push(this);
+    while (!stack.Empty()) {
+        ++nodes;
+        stack.PushChildren(*stack.Pop());
+    }
+    return nodes;
+}
+
+size_t TQuadTree::LeafCount() const {
+    size_t leaves = 0;
+    NodeStack<const TQuadTree> stack;
+    stack.Push(this);
+    while (!stack.Empty()) {
+        const TQuadTree& n = *stack.Pop();
+        if (n.childList.empty()) ++leaves;
+        stack.PushChildren(n);
+    }
+    return leaves;
+}
+
+bool TQuadTree::SegmentsMeet(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                             float y4) {
+    // The two intersection parameters, measured from the segment midpoints in
+    // half-lengths, are N2 / D and N1 / D; both must lie within -1..1.
+    const float d1x = x2 - x1, d1y = y2 - y1;
+    const float d2x = x4 - x3, d2y = y4 - y3;
+    const float tx = (x3 + x4) - (x1 + x2);
+    const float ty = (y3 + y4) - (y1 + y2);
+    const float D = d1y * d2x - d1x * d2y;
+    const float N1 = d1x * ty - d1y * tx;
+    const float N2 = d2x * ty - d2y * tx;
+    const float limit = std::fabs(D);
+    return std::fabs(N2) <= limit && std::fabs(N1) <= limit;
+}
+
+int TQuadTree::WindingSum(const float* xy, size_t count, float cx, float cy, float offX, float offY) {
+    if (count == 0) return 0;
+    float xPrev = xy[2 * (count - 1)] + offX;
+    float yPrev = xy[2 * (count - 1) + 1] + offY;
+    int qPrev = Quadrant(xPrev, yPrev, cx, cy);
+    int sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const float xi = xy[2 * i] + offX;
+        const float yi = xy[2 * i + 1] + offY;
+        const int q = Quadrant(xi, yi, cx, cy);
+        sum += WindingStep(xPrev, yPrev, qPrev, xi, yi, q, cx, cy);
+        qPrev = q;
+        xPrev = xi;
+        yPrev = yi;
+    }
+    return sum;
+}

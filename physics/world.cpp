@@ -1,0 +1,421 @@
+#include "physics/world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "physics/colevent.h"
+#include "platform/display.h"
+#include "platform/hooks.h"
+
+using kinetra::ReleaseDeferral;
+
+namespace {
+
+using kinetra::MassCold;
+using kinetra::MassHot;
+using kinetra::MassStore;
+
+// The lists in list order, rebuilt only when a list has changed: the step
+// walks them several times, and the slots are what it works on.
+struct MassOrder {
+    const void* list = nullptr;
+    uint64_t stamp = 0;
+    std::vector<int32_t> slots;
+};
+struct ConstraintOrder {
+    const void* list = nullptr;
+    uint64_t stamp = 0;
+    std::vector<TConstraint*> items;
+};
+MassOrder massOrder;
+ConstraintOrder constraintOrder;
+
+const std::vector<int32_t>& SlotsOf(const TMassList& list) {
+    if (massOrder.list != &list || massOrder.stamp != list.Stamp()) {
+        massOrder.slots.clear();
+        for (TMass* m = list.First(); m; m = TMassList::Next(*m)) massOrder.slots.push_back(m->Slot());
+        massOrder.list = &list;
+        massOrder.stamp = list.Stamp();
+    }
+    return massOrder.slots;
+}
+
+const std::vector<TConstraint*>& ItemsOf(const TConstraintList& list) {
+    if (constraintOrder.list != &list || constraintOrder.stamp != list.Stamp()) {
+        constraintOrder.items.clear();
+        for (TConstraint* c = list.First(); c; c = TConstraintList::Next(*c))
+            constraintOrder.items.push_back(c);
+        constraintOrder.list = &list;
+        constraintOrder.stamp = list.Stamp();
+    }
+    return constraintOrder.items;
+}
+
+// The snapshot array of the last step, kept for its storage.
+std::vector<int32_t> snapshotStore;
+
+// TMass::AddToGrid for a slot: the quick re-filing when the mass is filed
+// already, the full one (which takes the cell's reference) otherwise.
+inline void Refile(TPhysics& world, int32_t slot) {
+    MassCold& cold = MassStore::Cold(slot);
+    if (cold.cell)
+        kinetra::FileInGrid(world, slot);
+    else
+        cold.owner->AddToGrid();
+}
+
+void BoundsEvent(int32_t slot, float x, float y, float depth) {
+    if (TPhysics* world = TPhysics::currentWorld.get()) {
+        TColEvent::EmitContact(slot, TColEvent::MASS_BOUNDS, *world, -1, x, y, depth);
+    } else {
+        TMass& m = *MassStore::Cold(slot).owner;
+        // A hook dropped the world mid-step: the event names no world.
+        TColEvent::Emit(TColEvent::Create(m.weak_from_this().lock(), nullptr, x, y, depth));
+    }
+}
+
+// Friction along a bound acts on the old position of the tangential axis t.
+void BoundsFriction(float t, float& oldT, float depth, float massFriction, float worldFriction) {
+    const float F = depth * (massFriction + worldFriction) * 0.5f;
+    const float v = t - oldT;
+    if (F <= std::fabs(v)) {
+        const float sign = v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f;
+        oldT = oldT + F * sign;
+    } else {
+        oldT = t;
+    }
+}
+
+void BoundsContacts(TPhysics& w, int32_t slot) {
+    MassHot& m = MassStore::Hot(slot);
+    MassCold& c = MassStore::Cold(slot);
+    const float r = m.radius;
+    if (!(m.posX >= w.boundsMinX + r)) {
+        const float depth = (w.boundsMinX + r) - m.posX;
+        m.posX = w.boundsMinX + r;
+        BoundsEvent(slot, w.boundsMinX, m.posY, depth);
+        BoundsFriction(m.posY, c.oldPosY, depth, c.friction, w.friction);
+    } else if (!(m.posX <= w.boundsMaxX - r)) {
+        const float depth = m.posX - (w.boundsMaxX - r);
+        m.posX = w.boundsMaxX - r;
+        BoundsEvent(slot, w.boundsMaxX, m.posY, depth);
+        BoundsFriction(m.posY, c.oldPosY, depth, c.friction, w.friction);
+    }
+    if (!(m.posY >= w.boundsMinY + r)) {
+        const float depth = (w.boundsMinY + r) - m.posY;
+        m.posY = w.boundsMinY + r;
+        BoundsEvent(slot, m.posX, w.boundsMinY, depth);
+        BoundsFriction(m.posX, c.oldPosX, depth, c.friction, w.friction);
+    } else if (!(m.posY <= w.boundsMaxY - r)) {
+        const float depth = m.posY - (w.boundsMaxY - r);
+        m.posY = w.boundsMaxY - r;
+        BoundsEvent(slot, m.posX, w.boundsMaxY, depth);
+        BoundsFriction(m.posX, c.oldPosX, depth, c.friction, w.friction);
+    }
+}
+
+void ZoneContacts(int32_t slot) {
+    TZoneList* zones = TPhysics::zoneList.get();
+    if (!zones || zones->IsEmpty()) return;
+    TMass& m = *MassStore::Cold(slot).owner;
+    std::shared_ptr<TMass> ref;
+    for (TZone* z = zones->First(); z;) {
+        TZone* next = TZoneList::Next(*z);
+        if (m.colGroup != 0.0f && z->colGroup != 0 &&
+            m.colGroup != static_cast<float>(z->colGroup)) {
+            if (!ref) ref = m.weak_from_this().lock();
+            z->Collide(ref);
+            // The response may have freed or added zones: go on from where
+            // this zone now stands, or from the next one if it left.
+            if (z->link.owner == zones)
+                next = TZoneList::Next(*z);
+            else if (next && next->link.owner != zones)
+                break;
+        }
+        z = next;
+    }
+}
+
+// Quick rejection of distant pairs, the same test Collide starts with.
+inline bool Near(const MassHot& a, const MassHot& b) {
+    const float R = a.radius + b.radius;
+    return !(std::fabs(b.posX - a.posX) > R || std::fabs(b.posY - a.posY) > R);
+}
+
+void GridPass(TPhysics& w, int32_t slot) {
+    Refile(w, slot);
+    const MassHot& m = MassStore::Hot(slot);
+    const MassCold& mc = MassStore::Cold(slot);
+    // Only a callback run by a contact can change the group; read it again
+    // after each one. A group 0 passes nobody, so nothing more can happen.
+    float group = m.colGroup;
+    if (group == 0.0f) return;
+    const int cx = mc.gridx;
+    const int cy = mc.gridy;
+    const int size = std::min(w.gridsize, TPhysics::MAX_GRID);
+    for (int gx = cx - 1; gx <= cx + 1; ++gx) {
+        if (gx < 0 || gx >= size) continue;
+        for (int gy = cy - 1; gy <= cy + 1; ++gy) {
+            if (gy < 0 || gy >= size) continue;
+            const TGridCell& cell = w.shiftgrid[gx][gy];
+            const MassHot* const* entries = cell.Entries();
+            size_t count = cell.EntryCount();
+            uint32_t squeezes = cell.Squeezes();
+            for (size_t i = 0; i < count; ++i) {
+                const MassHot* o = entries[i];
+                // One branch for the group rule and the box test together:
+                // nearly every candidate fails it, so it predicts well.
+                const float g = o->colGroup;
+                const float R = m.radius + o->radius;
+                const bool pass = (g != 0.0f) & (g != group) & !(std::fabs(o->posX - m.posX) > R) &
+                                  !(std::fabs(o->posY - m.posY) > R);
+                if (pass) {
+                    const int32_t other = o->slot;
+                    kinetra::CollideSlots(slot, other);
+                    group = m.colGroup;
+                    if (group == 0.0f) return;
+                    // A hook may have filed masses here or moved this
+                    // cell's entries: go on after `o` if it is still here.
+                    entries = cell.Entries();
+                    count = cell.EntryCount();
+                    if (cell.Squeezes() != squeezes) {
+                        squeezes = cell.Squeezes();
+                        const MassCold& oc = MassStore::Cold(other);
+                        if (oc.cell != &cell) break;
+                        i = oc.cellIndex;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// The same pass, scanning the cells' copies of the fields instead of the
+// masses' records. Exact while the copies equal the records: the pass starts
+// from fresh copies, a re-filed mass is copied as it is filed, and after each
+// contact both masses are copied again; nothing else moves a mass while no
+// hook and no zone can run outside code.
+void GridPassOnCopies(TPhysics& w, int32_t slot) {
+    Refile(w, slot);
+    const MassHot& m = MassStore::Hot(slot);
+    const float group = m.colGroup;
+    if (group == 0.0f) return;
+    const MassCold& mc = MassStore::Cold(slot);
+    const int cx = mc.gridx;
+    const int cy = mc.gridy;
+    const int size = std::min(w.gridsize, TPhysics::MAX_GRID);
+    float mx = m.posX, my = m.posY;
+    const float mr = m.radius;
+    for (int gx = cx - 1; gx <= cx + 1; ++gx) {
+        if (gx < 0 || gx >= size) continue;
+        for (int gy = cy - 1; gy <= cy + 1; ++gy) {
+            if (gy < 0 || gy >= size) continue;
+            const TGridCell& cell = w.shiftgrid[gx][gy];
+            if (!cell.MayReach(mx, my, mr)) continue;
+            const kinetra::CellShadow* copies = cell.Shadows();
+            const size_t count = cell.EntryCount();
+            for (size_t i = 0; i < count; ++i) {
+                const kinetra::CellShadow& o = copies[i];
+                const float R = mr + o.radius;
+                const bool pass = (o.colGroup != 0.0f) & (o.colGroup != group) &
+                                  !(std::fabs(o.posX - mx) > R) & !(std::fabs(o.posY - my) > R);
+                if (pass) {
+                    const int32_t other = cell.Entries()[i]->slot;
+                    kinetra::CollideSlots(slot, other);
+                    TGridCell::SyncShadow(slot);
+                    TGridCell::SyncShadow(other);
+                    mx = m.posX;
+                    my = m.posY;
+                }
+            }
+        }
+    }
+}
+
+void PairPass(const std::vector<int32_t>& snapshot, size_t j) {
+    const int32_t slot = snapshot[j];
+    const MassHot& m = MassStore::Hot(slot);
+    for (size_t k = j + 1; k < snapshot.size(); ++k) {
+        const MassHot& o = MassStore::Hot(snapshot[k]);
+        if (m.colGroup != 0.0f && o.colGroup != 0.0f && m.colGroup != o.colGroup && Near(m, o))
+            kinetra::CollideSlots(slot, snapshot[k]);
+    }
+}
+
+}  // namespace
+
+TPhysics::TPhysics() {
+    centerX = static_cast<float>(platform::GraphicsWidth()) * 0.5f;
+    centerY = static_cast<float>(platform::GraphicsHeight()) * 0.5f;
+}
+
+TPhysics::~TPhysics() = default;
+
+std::shared_ptr<TPhysics> TPhysics::Create(float boundsMaxX, float boundsMaxY, float gravityY,
+                                           float gravityX, int iterations) {
+    auto world = std::make_shared<TPhysics>();
+    // What the old lists and world still hold leaves the simulation; a step
+    // that is running (Create from a callback) keeps them until it ends.
+    ReleaseDeferral::Release(std::exchange(constraintList, std::make_shared<TConstraintList>()));
+    ReleaseDeferral::Release(std::exchange(massList, std::make_shared<TMassList>()));
+    ReleaseDeferral::Release(std::exchange(zoneList, std::make_shared<TZoneList>()));
+    ReleaseDeferral::Release(std::exchange(currentWorld, world));
+
+    world->boundsMinX = 0.0f;
+    world->boundsMinY = 0.0f;
+    world->boundsMaxX = boundsMaxX;
+    world->boundsMaxY = boundsMaxY;
+    world->gravityX = gravityX;
+    world->gravityY = gravityY;
+    world->i = iterations;
+    world->friction = 1.0f;
+    world->gridsize = 8;
+    world->ratiox = 8.0f / boundsMaxX;
+    world->ratioy = 8.0f / boundsMaxY;
+    return world;
+}
+
+int TPhysics::SetGravity(float x, float y) {
+    if (TPhysics* w = currentWorld.get()) {
+        w->gravityX = x;
+        w->gravityY = y;
+    }
+    return 0;
+}
+
+int TPhysics::SetIterations(int n) {
+    if (TPhysics* w = currentWorld.get()) w->i = n;
+    return 0;
+}
+
+int TPhysics::SetBounds(float x1, float y1, float x2, float y2) {
+    if (TPhysics* w = currentWorld.get()) {
+        w->boundsMinX = std::min(x1, x2);
+        w->boundsMinY = std::min(y1, y2);
+        w->boundsMaxX = std::max(x1, x2);
+        w->boundsMaxY = std::max(y1, y2);
+    }
+    return 0;
+}
+
+int TPhysics::GetBounds(float& minX, float& minY, float& maxX, float& maxY) {
+    if (TPhysics* w = currentWorld.get()) {
+        minX = w->boundsMinX;
+        minY = w->boundsMinY;
+        maxX = w->boundsMaxX;
+        maxY = w->boundsMaxY;
+    }
+    return 0;
+}
+
+int TPhysics::SetFriction(float f) {
+    if (TPhysics* w = currentWorld.get()) w->friction = f;
+    return 0;
+}
+
+int TPhysics::UseShiftedGrid(int on) {
+    if (TPhysics* w = currentWorld.get()) w->gridon = on;
+    return 0;
+}
+
+int TPhysics::SetGridSize(int n) {
+    if (TPhysics* w = currentWorld.get()) {
+        w->gridsize = std::clamp(n, 8, MAX_GRID);
+        w->ratiox = static_cast<float>(w->gridsize) / (w->boundsMaxX - w->boundsMinX);
+        w->ratioy = static_cast<float>(w->gridsize) / (w->boundsMaxY - w->boundsMinY);
+    }
+    return 0;
+}
+
+int TPhysics::Update() {
+    if (!currentWorld) return 0;
+    // Objects, lists and worlds let go of while the step runs stay alive
+    // until it ends: the step walks raw pointers and slots.
+    ReleaseDeferral deferral;
+
+    // A. Move: integrate every free mass and file every mass in its cell.
+    if (TMassList* masses = massList.get()) {
+        TPhysics& w = *currentWorld;
+        const float gx = w.gravityX;
+        const float gy = w.gravityY;
+        for (int32_t slot : SlotsOf(*masses)) {
+            MassHot& m = MassStore::Hot(slot);
+            if (!m.frozen) {
+                MassCold& c = MassStore::Cold(slot);
+                const float x = m.posX;
+                const float y = m.posY;
+                m.posX = x + (x - c.oldPosX) + gx;
+                m.posY = y + (y - c.oldPosY) + gy;
+                c.oldPosX = x;
+                c.oldPosY = y;
+            }
+            Refile(w, slot);
+        }
+    }
+
+    // B. The previous step's events go here.
+    TColEvent::Flush();
+
+    // C. Solver iterations.
+    std::vector<int32_t> snapshot;
+    snapshot.swap(snapshotStore);  // a nested step (from a callback) gets its own
+    const int iterations = currentWorld ? currentWorld->i : 0;
+    for (int n = 0; n < iterations; ++n) {
+        if (TConstraintList* constraints = constraintList.get()) {
+            for (TConstraint* c : ItemsOf(*constraints)) c->Satisfy();
+        }
+
+        // Masses activated during this pass wait for the next one.
+        if (TMassList* masses = massList.get())
+            snapshot = SlotsOf(*masses);
+        else
+            snapshot.clear();
+
+        // With no hook and no zone nothing but this pass moves a mass until
+        // it ends, and the grid scan may read the cells' copies.
+        TPhysics* w = currentWorld.get();
+        const bool closed = w && w->gridon && !platform::HasHooks(TColEvent::colHookId) &&
+                            (!zoneList || zoneList->IsEmpty());
+        if (closed) {
+            for (auto& column : w->shiftgrid)
+                for (TGridCell& cell : column) cell.RefreshShadows();
+            for (size_t j = 0; j < snapshot.size(); ++j) {
+                BoundsContacts(*w, snapshot[j]);
+                GridPassOnCopies(*w, snapshot[j]);
+            }
+            continue;
+        }
+
+        for (size_t j = 0; j < snapshot.size(); ++j) {
+            w = currentWorld.get();
+            if (!w) break;  // freed by a callback: nothing left to push against
+            const int32_t slot = snapshot[j];
+            BoundsContacts(*w, slot);
+            if (!MassStore::Hot(slot).frozen) ZoneContacts(slot);
+            w = currentWorld.get();
+            if (!w) break;
+            if (w->gridon)
+                GridPass(*w, slot);
+            else
+                PairPass(snapshot, j);
+        }
+    }
+    snapshot.clear();
+    if (snapshot.capacity() > snapshotStore.capacity()) snapshot.swap(snapshotStore);
+    return 0;
+}
+
+int TPhysics::Free() {
+    if (TPhysics* w = currentWorld.get()) {
+        w->boundsMinX = w->boundsMinY = w->boundsMaxX = w->boundsMaxY = 0.0f;
+        w->gravityX = w->gravityY = 0.0f;
+        w->friction = 0.0f;
+        w->i = 0;
+    }
+    ReleaseDeferral::Release(std::move(constraintList));
+    ReleaseDeferral::Release(std::move(massList));
+    ReleaseDeferral::Release(std::move(zoneList));
+    ReleaseDeferral::Release(std::move(currentWorld));
+    return 0;
+}

@@ -1,0 +1,71 @@
+// Objects end once nothing holds them: no reference cycles between the world,
+// its lists, the grid, bodies and events.
+
+#include "bench/scenes.h"
+#include "physics_test.h"
+
+namespace {
+
+class LifetimeTest : public PhysicsTest {};
+
+template <class T>
+size_t Alive(const std::vector<std::weak_ptr<T>>& refs) {
+    size_t n = 0;
+    for (const auto& r : refs) n += !r.expired();
+    return n;
+}
+
+TEST_F(LifetimeTest, FreedWorldReleasesItselfAndItsMasses) {
+    std::weak_ptr<TPhysics> world = TPhysics::Create(800, 600, 0.1f, 0, 4);
+    TPhysics::UseShiftedGrid(1);
+    std::vector<std::weak_ptr<TMass>> masses;
+    for (int k = 0; k < 20; ++k) {
+        auto m = TMass::Create(20.0f + 7 * k, 590, 1, 5, 0, -1);
+        m->AddRef();  // held by the world alone from here on
+        masses.push_back(m);
+    }
+    for (int step = 0; step < 5; ++step) TPhysics::Update();
+    ASSERT_TRUE(TColEvent::Peek());
+
+    TPhysics::Free();
+    EXPECT_GT(Alive(masses), 0u);  // the step's events still hold them
+    EXPECT_FALSE(world.expired());
+    TColEvent::Flush();
+    EXPECT_EQ(Alive(masses), 0u);
+    EXPECT_TRUE(world.expired());
+}
+
+TEST_F(LifetimeTest, EmptiedOrDroppedBodiesReleaseTheirConstraints) {
+    TPhysics::Create(2048, 1536, 0.1f, 0, 4);
+    scenes::CratePile pile = scenes::BuildCratePile(6);
+    std::vector<std::weak_ptr<TMass>> masses(pile.masses.begin(), pile.masses.end());
+    std::vector<std::weak_ptr<TConstraint>> cons;
+    for (const auto& body : pile.crates)
+        for (const auto& c : body->conList) cons.push_back(c);
+    pile.masses.clear();
+    for (int step = 0; step < 200; ++step) TPhysics::Update();
+    TColEvent::Flush();
+    ASSERT_EQ(Alive(cons), 36u);
+
+    for (int k = 0; k < 3; ++k) pile.crates[k]->Clear();
+    pile.crates.resize(5);
+    pile.crates.erase(pile.crates.begin() + 3);  // crates 3 and 5 dropped
+    EXPECT_EQ(Alive(cons), 6u);
+    EXPECT_EQ(Alive(masses), 4u);
+    EXPECT_EQ(TPhysics::constraintList->Count(), 6u);
+    EXPECT_EQ(TPhysics::massList->Count(), 4u);
+}
+
+TEST_F(LifetimeTest, SecondCreateDropsTheOldWorldAndWhatOnlyItHeld) {
+    std::weak_ptr<TPhysics> first = TPhysics::Create(800, 600, 0, 0, 1);
+    std::weak_ptr<TMass> listed = ActiveMass(100, 100);
+    auto kept = ActiveMass(200, 200);
+    TPhysics::Create(800, 600, 0, 0, 1);
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(listed.expired());
+    EXPECT_EQ(kept->IsActive(), 1);
+    EXPECT_FALSE(kept->link);
+    EXPECT_FALSE(kept->gridlink);
+}
+
+}  // namespace

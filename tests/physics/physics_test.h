@@ -1,0 +1,59 @@
+#pragma once
+// Shared set-up of the physics tests: the library initialised, no world, an
+// empty event queue in MODE_UPDATE before and after every test.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "physics/body.h"
+#include "physics/colevent.h"
+#include "physics/constraint.h"
+#include "physics/kinetra.h"
+#include "physics/mass.h"
+#include "physics/world.h"
+#include "physics/zone.h"
+#include "platform/hooks.h"
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KinetraInit();
+        Reset();
+    }
+    void TearDown() override {
+        for (auto& [fn, ctx] : hooks_) platform::RemoveHook(TColEvent::colHookId, fn, ctx);
+        Reset();
+    }
+
+    static void Reset() {
+        TPhysics::Free();
+        TColEvent::Flush();
+        TColEvent::SetMode(TColEvent::MODE_UPDATE);
+    }
+
+    // Registers a callback on the event hook for the rest of the test.
+    void Hook(platform::HookFunction fn, ObjectPtr ctx = nullptr, int priority = 0) {
+        platform::AddHook(TColEvent::colHookId, fn, ctx, priority);
+        hooks_.emplace_back(fn, std::move(ctx));
+    }
+
+    // The queued events, polled.
+    static std::vector<std::shared_ptr<TColEvent>> Drain() {
+        std::vector<std::shared_ptr<TColEvent>> out;
+        while (auto ev = TColEvent::Poll()) out.push_back(ev);
+        return out;
+    }
+
+    // A mass made active directly, as a library user may.
+    static std::shared_ptr<TMass> ActiveMass(float x, float y, float radius = 5.0f,
+                                             float friction = 0.0f, int group = -1) {
+        auto m = TMass::Create(x, y, 1.0f, radius, friction, group);
+        m->AddRef();
+        return m;
+    }
+
+private:
+    std::vector<std::pair<platform::HookFunction, ObjectPtr>> hooks_;
+};
