@@ -16,33 +16,9 @@
 #include "physics/world.h"
 #include "platform/filesys.h"
 #include "platform/image.h"
+#include "tests/support/body_bytes.h"
 
 namespace {
-
-class Bytes {
-public:
-    Bytes& Text(const std::string& s) {
-        b_.insert(b_.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes& Line(const std::string& s) { return Text(s + "\r\n"); }
-    Bytes& Int(int32_t v) {
-        for (int i = 0; i < 4; ++i) b_.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
-        return *this;
-    }
-    Bytes& Float(float v) { return Int(std::bit_cast<int32_t>(v)); }
-    Bytes& Byte(int v) {
-        b_.push_back(static_cast<uint8_t>(v));
-        return *this;
-    }
-    void WriteTo(const std::string& path) const {
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(b_.data()), static_cast<std::streamsize>(b_.size()));
-    }
-
-private:
-    std::vector<uint8_t> b_;
-};
 
 // A triangle of masses and constraints, two separate images, two rigs: the
 // layout of the versions before 111, with the rig looks from 110 on.

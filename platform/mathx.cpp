@@ -25,7 +25,8 @@ double Cos(double degrees) { return std::cos(degrees * DEG_TO_RAD); }
 
 double ATan2(double y, double x) {
     if (y == 0.0 && x == 0.0) return 0.0;  // also for negative zeros
-    return std::atan2(y, x) * RAD_TO_DEG;
+    double degrees = std::atan2(y, x) * RAD_TO_DEG;
+    return degrees == -180.0 ? 180.0 : degrees;  // atan2(-0, x < 0) gives -pi
 }
 
 double Rnd(double a, double b) {

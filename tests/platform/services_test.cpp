@@ -66,6 +66,7 @@ TEST(DegreeMath, TrigonometryTakesAndGivesDegrees) {
     EXPECT_EQ(ATan2(0, -1), 180.0);
     EXPECT_EQ(ATan2(0, 0), 0.0);
     EXPECT_EQ(ATan2(-0.0, -0.0), 0.0);
+    EXPECT_EQ(ATan2(-0.0, -1), 180.0);  // the range is (-180, 180]
 }
 
 TEST(DegreeMath, RandomStaysInItsRangeAndRepeatsForASeed) {

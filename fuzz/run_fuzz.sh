@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds a file-loader fuzzer with clang and runs it for a bounded time.
+#   fuzz/run_fuzz.sh zone|body [seconds] [extra libFuzzer options...]   (default 60)
+# The growing corpus lives in fuzz/corpus-run/KIND (not kept in git), started
+# from the committed seeds in fuzz/seeds/KIND: valid files made by Save (for
+# bodies, files of every version). Inputs that crash, hang or fail the
+# save-and-load check are written to fuzz/corpus-run/findings/ as KIND-*;
+# once fixed, keep them as regression inputs in tests/data/KIND/, where a
+# test loads every file.
+# KINETRA_FUZZ_BUILD picks another build folder (default build-fuzz/).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+kind=${1:?usage: fuzz/run_fuzz.sh zone|body [seconds] [libFuzzer options...]}
+case $kind in
+  zone) fuzzer=zone_fuzz ;;
+  body) fuzzer=body_load_fuzz ;;
+  *) echo "unknown fuzzer '$kind': zone or body" >&2; exit 2 ;;
+esac
+seeder=make_${kind}_seeds
+seconds=${2:-60}
+shift $(($# < 2 ? $# : 2))
+build=${KINETRA_FUZZ_BUILD:-$root/build-fuzz}
+"$root/scripts/install-packages.sh" clang libclang-rt-14-dev cmake ninja-build pkg-config \
+  libsdl2-dev libsdl2-ttf-dev libpng-dev zlib1g-dev libfontconfig-dev fonts-dejavu-core
+
+CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target "$fuzzer" "$seeder"
+
+seeds=$root/fuzz/seeds/$kind
+if [[ -z $(ls -A "$seeds" 2>/dev/null) ]]; then
+  mkdir -p "$seeds"
+  "$build/$seeder" "$seeds"
+fi
+mkdir -p "$root/fuzz/corpus-run/$kind" "$root/fuzz/corpus-run/findings"
+
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+"$build/$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$root/fuzz/corpus-run/findings/$kind-" -print_final_stats=1 "$@" \
+  "$root/fuzz/corpus-run/$kind" "$seeds"
