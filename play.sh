@@ -8,7 +8,7 @@ scripts/setup.sh build
 
 game=build/game/dustrunner
 if [[ ! -x $game ]]; then
-  echo "Dustrunner is not part of this build yet: so far the project holds the library's platform layer and its tests (run ./test.sh)." >&2
+  echo "The build did not produce the game ($game); see the build output above." >&2
   exit 1
 fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
