@@ -107,6 +107,18 @@ std::shared_ptr<TColEvent> TColEvent::NewEvent() {
     return ev;
 }
 
+std::shared_ptr<TColEvent> TColEvent::ContactEvent(TMass& mass, int id, TObject& other, float x, float y,
+                                                   float force) {
+    std::shared_ptr<TColEvent> ev = NewEvent();
+    ev->id = id;
+    ev->obj1 = mass.weak_from_this().lock();
+    ev->obj2 = Shared(id, other);
+    ev->x = x;
+    ev->y = y;
+    ev->force = force;
+    return ev;
+}
+
 void TColEvent::Merge(TColEvent& queued, float x, float y, float force, int mode) {
     queued.x = x;
     queued.y = y;
@@ -265,24 +277,12 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
             Remember(memo, stamp, &other, queued);
             return;
         }
-        std::shared_ptr<TColEvent> ev = NewEvent();
-        ev->id = id;
-        ev->obj1 = mass.weak_from_this().lock();
-        ev->obj2 = Shared(id, other);
-        ev->x = x;
-        ev->y = y;
-        ev->force = force;
+        std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
         Remember(memo, stamp, &other, ev.get());
         Append(std::move(ev), entry);
         return;
     }
-    std::shared_ptr<TColEvent> ev = NewEvent();
-    ev->id = id;
-    ev->obj1 = mass.weak_from_this().lock();
-    ev->obj2 = Shared(id, other);
-    ev->x = x;
-    ev->y = y;
-    ev->force = force;
+    std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
     Emit(ev);
     // Merged away or dropped by a callback, and kept by nobody: reuse it.
     if (ev.use_count() == 1) {

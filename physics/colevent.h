@@ -133,6 +133,9 @@ public:
 private:
     // An event nobody else holds, from the ones freed by earlier flushes.
     static std::shared_ptr<TColEvent> NewEvent();
+    // A spare event filled with one contact of the world step.
+    static std::shared_ptr<TColEvent> ContactEvent(TMass& mass, int id, TObject& other, float x, float y,
+                                                   float force);
     static void Merge(TColEvent& queued, float x, float y, float force, int mode);
     static void Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot);
 

@@ -149,24 +149,20 @@ int TPhysics::DrawLine(float x1, float y1, float x2, float y2) {
     return 0;
 }
 
-int TPhysics::DrawOval(float x, float y, float w, float h) {
-    const TPhysics* world = currentWorld.get();
+namespace {
+// Ovals and rectangles: the corner goes through the view, the size is zoomed
+// and the shape turns with the view; the caller's scale is left alone.
+int DrawBox(void (*draw)(float, float, float, float), float x, float y, float w, float h) {
+    const TPhysics* world = TPhysics::currentWorld.get();
     if (!world) return 0;
     const float r0 = platform::GetRotation();
     platform::SetRotation(world->drawRot + r0);
-    platform::DrawOval(ToScreenX(*world, x, y), ToScreenY(*world, x, y), w * world->drawScale,
-                       h * world->drawScale);
+    draw(ToScreenX(*world, x, y), ToScreenY(*world, x, y), w * world->drawScale, h * world->drawScale);
     platform::SetRotation(r0);
     return 0;
 }
+}  // namespace
 
-int TPhysics::DrawRect(float x, float y, float w, float h) {
-    const TPhysics* world = currentWorld.get();
-    if (!world) return 0;
-    const float r0 = platform::GetRotation();
-    platform::SetRotation(world->drawRot + r0);
-    platform::DrawRect(ToScreenX(*world, x, y), ToScreenY(*world, x, y), w * world->drawScale,
-                       h * world->drawScale);
-    platform::SetRotation(r0);
-    return 0;
-}
+int TPhysics::DrawOval(float x, float y, float w, float h) { return DrawBox(platform::DrawOval, x, y, w, h); }
+
+int TPhysics::DrawRect(float x, float y, float w, float h) { return DrawBox(platform::DrawRect, x, y, w, h); }

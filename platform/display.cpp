@@ -13,7 +13,6 @@ namespace {
 
 DisplayContext* current = nullptr;
 int selectedDriver = -1;  // -1: nothing chosen yet
-int driverFlags = GRAPHICS_BACKBUFFER;
 std::string lastError;
 
 // Renderer names to try, best first; the last resort always exists.
@@ -55,8 +54,8 @@ bool Fail(const std::string& what) {
 DisplayContext* Display() { return current; }
 
 void SetGraphicsDriver(int renderer, int defaultFlags) {
+    (void)defaultFlags;  // every renderer here is back-buffered
     selectedDriver = renderer;
-    driverFlags = defaultFlags;
 }
 
 int DefaultGraphicsDriver() {
@@ -110,7 +109,6 @@ bool Graphics(int width, int height, int depth, int hertz, int flags) {
     current = d;
     ResetDrawState();
     ResetFrameClock(*d);
-    (void)driverFlags;
     return true;
 }
 
