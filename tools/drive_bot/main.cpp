@@ -9,7 +9,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/buggy.h"
@@ -30,8 +32,12 @@ struct Pattern {
 };
 
 const Pattern PATTERNS[] = {
-    {1, 0, 0}, {0, 0, 0}, {1, 0, 20}, {1, 0, SEGMENT}, {-1, 0, 0}, {0, 0, 20}, {-1, 0, 20}, {1, 20, SEGMENT},
+    {1, 0, 0},  {0, 0, 0},  {-1, 0, 0}, {1, 0, 10},       {1, 0, 20}, {1, 20, SEGMENT},
+    {0, 0, 10}, {0, 0, 20}, {-1, 0, 20}, {1, 0, SEGMENT},
 };
+// Ground a frame of thrust has to win to be worth it: the bot drives on its
+// wheels where it can and uses the thruster where driving does not get on.
+constexpr float THRUST_COST = 1;
 
 struct Outcome {
     float x = 0, y = 0, rot = 0;
@@ -72,9 +78,15 @@ Outcome Play(const std::vector<Pattern>& plan) {
     return out;
 }
 
-float Score(const Outcome& o) {
+int ThrustFrames(const std::vector<Pattern>& plan) {
+    int frames = 0;
+    for (const Pattern& p : plan) frames += p.thrustTo - p.thrustFrom;
+    return frames;
+}
+
+float Score(const Outcome& o, const std::vector<Pattern>& plan) {
     float upright = std::fabs(o.rot) < 60 ? 0 : 400;  // lying on the roof costs ground
-    return o.x - upright;
+    return o.x - upright - THRUST_COST * ThrustFrames(plan);
 }
 
 void WriteScript(const std::vector<Pattern>& plan, const char* path) {
@@ -90,6 +102,31 @@ void WriteScript(const std::vector<Pattern>& plan, const char* path) {
     std::fclose(f);
 }
 
+// The patterns for the next segment, best first, with what each leads to.
+struct Choice {
+    std::vector<std::pair<float, Pattern>> ranked;
+    std::vector<Outcome> outcomes;
+    size_t taken = 0;
+};
+
+Choice Rank(std::vector<Pattern>& plan) {
+    std::vector<std::tuple<float, int, Outcome>> tried;
+    for (int k = 0; k < static_cast<int>(std::size(PATTERNS)); ++k) {
+        plan.push_back(PATTERNS[k]);
+        Outcome o = Play(plan);
+        tried.emplace_back(Score(o, plan), k, o);
+        plan.pop_back();
+    }
+    std::stable_sort(tried.begin(), tried.end(),
+                     [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
+    Choice c;
+    for (const auto& [score, k, o] : tried) {
+        c.ranked.emplace_back(score, PATTERNS[k]);
+        c.outcomes.push_back(o);
+    }
+    return c;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,31 +134,44 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: drive_bot OUT_SCRIPT [MAX_FRAMES]\n");
         return 2;
     }
-    int maxFrames = argc > 2 ? std::atoi(argv[2]) : 6000;
+    const int maxFrames = argc > 2 ? std::atoi(argv[2]) : 6000;
+    // Greedy, with backtracking: when the buggy has not got on over the last
+    // STALL segments, the search goes back BACKTRACK segments and takes the
+    // next-best pattern there.
+    constexpr size_t STALL = 5, BACKTRACK = 3;
+    constexpr float PROGRESS = 40;
     std::vector<Pattern> plan;
-    while (static_cast<int>(plan.size()) * SEGMENT < maxFrames) {
-        Pattern best = PATTERNS[0];
-        Outcome bestOutcome;
-        float bestScore = -1e30f;
-        for (const Pattern& p : PATTERNS) {
-            plan.push_back(p);
-            Outcome o = Play(plan);
-            plan.pop_back();
-            if (Score(o) > bestScore) {
-                bestScore = Score(o);
-                best = p;
-                bestOutcome = o;
-            }
-        }
-        plan.push_back(best);
-        std::printf("frame %zu: x %.0f y %.0f rot %.0f\n", plan.size() * SEGMENT, bestOutcome.x, bestOutcome.y,
-                    bestOutcome.rot);
+    std::vector<Choice> choices;
+    std::vector<float> reached;  // x after each segment of the plan
+    int budget = 400;            // rankings before giving up
+    while (static_cast<int>(plan.size()) * SEGMENT < maxFrames && budget-- > 0) {
+        choices.push_back(Rank(plan));
+        Choice& c = choices.back();
+        plan.push_back(c.ranked[0].second);
+        reached.push_back(c.outcomes[0].x);
+        const Outcome& o = c.outcomes[0];
+        std::printf("frame %zu: x %.0f y %.0f rot %.0f thrust %d\n", plan.size() * SEGMENT, o.x, o.y, o.rot,
+                    ThrustFrames(plan));
         std::fflush(stdout);
-        if (bestOutcome.carried) {
+        if (o.carried) {
             WriteScript(plan, argv[1]);
             std::printf("reached the exit\n");
             return 0;
         }
+        const size_t n = plan.size();
+        if (n <= STALL || reached[n - 1] > reached[n - 1 - STALL] + PROGRESS) continue;
+        // Stalled: go back and take the next choice that is left.
+        size_t keep = n > BACKTRACK ? n - BACKTRACK : 0;
+        while (keep > 0 && choices[keep - 1].taken + 1 >= choices[keep - 1].ranked.size()) --keep;
+        if (keep == 0) break;
+        plan.resize(keep);
+        choices.resize(keep);
+        reached.resize(keep);
+        Choice& back = choices[keep - 1];
+        ++back.taken;
+        plan[keep - 1] = back.ranked[back.taken].second;
+        reached[keep - 1] = back.outcomes[back.taken].x;
+        std::printf("stalled: back to frame %zu, choice %zu\n", keep * SEGMENT, back.taken);
     }
     WriteScript(plan, argv[1]);
     std::printf("did not reach the exit\n");

@@ -19,10 +19,20 @@ namespace {
 constexpr float PI = 3.14159265358979f;
 constexpr float WHEEL_RIM = 17, MASS_RADIUS = 6;
 constexpr int RIM_MASSES = 12;
+// The wheels carry most of the weight, low down: the centre of mass sits
+// just above the axles, so full throttle does not pull wheelies, and the
+// thruster (which pushes the chassis alone) lifts the whole buggy only
+// slowly when upright, a boost for ledges and climbs rather than a rocket.
+constexpr float HUB_WEIGHT = 1.5f, RIM_WEIGHT = 0.4f;
+constexpr float HUB_FRICTION = 0.3f, RIM_FRICTION = 1.0f;
+constexpr float CHASSIS_FRICTION = 0.5f;
+// Centre, tail and nose, roll-cage top, floor.
+constexpr float CENTRE_WEIGHT = 1.2f, END_WEIGHT = 0.8f, CAGE_WEIGHT = 0.2f, FLOOR_WEIGHT = 1.4f;
 constexpr float CRATE_SIDE = 30, CRATE_RADIUS = 4;
-constexpr float CRATE_WEIGHT = 0.4f, CRATE_FRICTION = 0.4f;  // light enough to push aside
+// Light and slippery, so that the buggy can shove them along, uphill too.
+constexpr float CRATE_WEIGHT = 0.3f, CRATE_FRICTION = 0.1f;
 constexpr int LEVEL_TREE_LEVEL = 8;
-constexpr float LEVEL_FRICTION = 0.8f;
+constexpr float LEVEL_FRICTION = 1.0f;  // full grip: the climb out of the valley needs it
 
 // Adds a rig for the image with its handle at (hx, hy) image pixels, on
 // mass 0, turning with constraint 0, shown at the parts' scale.
@@ -45,10 +55,10 @@ void Brace(TAdvBody& body, int first, int second, float stiffness) {
 std::shared_ptr<TAdvBody> Wheel(const std::string& name) {
     auto body = std::make_shared<TAdvBody>();
     body->SetName(name);
-    body->MassAdd(0, 0, 1.0f, MASS_RADIUS, 0.3f, BUGGY_GROUP);  // the hub, which the buggy holds
+    body->MassAdd(0, 0, HUB_WEIGHT, MASS_RADIUS, HUB_FRICTION, BUGGY_GROUP);  // the hub, which the buggy holds
     for (int k = 0; k < RIM_MASSES; ++k) {
         float a = k * 2 * PI / RIM_MASSES;
-        body->MassAdd(WHEEL_RIM * std::cos(a), WHEEL_RIM * std::sin(a), 0.25f, MASS_RADIUS, 1.0f, BUGGY_GROUP);
+        body->MassAdd(WHEEL_RIM * std::cos(a), WHEEL_RIM * std::sin(a), RIM_WEIGHT, MASS_RADIUS, RIM_FRICTION, BUGGY_GROUP);
     }
     // Spokes first (constraint 0 turns the picture), then the tyre and its
     // cross braces, which keep the ring round under load.
@@ -66,8 +76,8 @@ std::shared_ptr<TAdvBody> Chassis() {
     // 0 the centre, 1 and 2 the tail and the nose, 3 and 4 the top of the
     // roll cage, 5 under the floor: the six points the linkage holds.
     const float at[6][2] = {{0, 0}, {-50, -6}, {50, -6}, {-18, -44}, {14, -44}, {0, 6}};
-    const float weight[6] = {1.6f, 1.0f, 1.0f, 0.3f, 0.3f, 1.5f};
-    for (int k = 0; k < 6; ++k) body->MassAdd(at[k][0], at[k][1], weight[k], MASS_RADIUS, 0.5f, BUGGY_GROUP);
+    const float weight[6] = {CENTRE_WEIGHT, END_WEIGHT, END_WEIGHT, CAGE_WEIGHT, CAGE_WEIGHT, FLOOR_WEIGHT};
+    for (int k = 0; k < 6; ++k) body->MassAdd(at[k][0], at[k][1], weight[k], MASS_RADIUS, CHASSIS_FRICTION, BUGGY_GROUP);
     Brace(*body, 1, 2, 1.0f);
     AddPicture(*body, PaintChassis(), CHASSIS_ORIGIN_X / PART_SCALE, CHASSIS_ORIGIN_Y / PART_SCALE);
     return body;

@@ -13,7 +13,8 @@ struct Key {
 };
 
 // Start plateau, a hill and a ledge to jump from, rolling ground, the deep
-// valley, a long hill, the flat before the exit and the exit pit.
+// valley, a long climb out of it, rolling ground before the exit and the
+// exit pit.
 const Key KEYS[] = {
     {0, 1000, false},    {200, 1000, false},  {260, 1008, false},  {540, 1008, false},
     {620, 1000, false},  {760, 958, false},   {900, 905, false},   {1040, 880, false},
@@ -21,12 +22,12 @@ const Key KEYS[] = {
     {1420, 1080, true},  {1520, 1085, false}, {1620, 1070, false}, {1720, 1040, false},
     {1850, 995, false},  {1960, 1005, false}, {2040, 1040, false}, {2130, 1120, false},
     {2230, 1240, false}, {2320, 1390, false}, {2390, 1500, false}, {2430, 1532, false},
-    {2560, 1532, false}, {2610, 1490, false}, {2690, 1380, false}, {2790, 1250, false},
-    {2890, 1140, false}, {2990, 1060, false}, {3100, 1025, false}, {3200, 975, false},
-    {3300, 915, false},  {3400, 870, false},  {3480, 856, false},  {3560, 868, false},
-    {3660, 920, false},  {3760, 975, false},  {3860, 1003, false}, {3980, 1012, false},
-    {4120, 1004, false}, {4260, 1008, false}, {4470, 1008, false}, {4560, 1000, false},
-    {4610, 1000, false}, {4610, 1262, true},  {4934, 1262, false},
+    {2530, 1532, false},
+    {2600, 1505, false}, {2700, 1440, false}, {2800, 1365, false}, {2900, 1290, false}, {3000, 1222, false},
+    {3100, 1165, false}, {3200, 1125, false}, {3300, 1104, false}, {3380, 1100, false}, {3480, 1106, false},
+    {3580, 1092, false}, {3700, 1064, false}, {3820, 1052, false}, {3940, 1062, false}, {4060, 1080, false},
+    {4180, 1076, false}, {4300, 1062, false}, {4420, 1064, false}, {4530, 1072, false}, {4610, 1072, false},
+    {4610, 1262, true},  {4934, 1262, false},
 };
 constexpr float STEP = 24;  // spacing of the ground's vertices along x
 

@@ -134,7 +134,9 @@ std::shared_ptr<TImage> PaintCrate(float side) {
     // A frame and a diagonal brace, nailed at the corners.
     const float frame = 0.17f * w;
     const Colour beam = Shade(WOOD, 1.08f);
-    canvas.Stroke({a + frame, b - frame}, {b - frame, a + frame}, frame * 0.85f, Shade(WOOD, 0.97f));
+    // The brace gets a dark edge so that it reads at the game's small scale.
+    canvas.Stroke({a + frame, b - frame}, {b - frame, a + frame}, frame * 0.85f + 2.4f, WOOD_DARK);
+    canvas.Stroke({a + frame, b - frame}, {b - frame, a + frame}, frame * 0.85f, Shade(WOOD, 1.04f));
     canvas.Polyline({{a + frame / 2, a + frame / 2}, {b - frame / 2, a + frame / 2}, {b - frame / 2, b - frame / 2},
                      {a + frame / 2, b - frame / 2}},
                     frame, beam, true);
