@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/game_fixture.h"
 #include "game/buggy.h"
 #include "game/config.h"
 #include "game/game.h"
@@ -17,41 +18,6 @@
 
 using namespace dustrunner;
 
-namespace {
-
-class GameRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        input = std::make_shared<platform::ScriptedInput>();
-        platform::SetInputSource(input);
-        InitGame();
-        ASSERT_EQ(CheckMedia(), "");
-        ASSERT_TRUE(platform::MemoryGraphics(1024, 768));
-        StartGame(1.0f);
-        ASSERT_TRUE(Game().buggy);
-    }
-    void TearDown() override {
-        EndGame();
-        platform::EndGraphics();
-        platform::SetInputSource(nullptr);
-    }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) RunFrame();
-    }
-    TBuggy& Buggy() { return *Game().buggy; }
-
-    // Wheel 0's rim mass 1 relative to its hub.
-    void RimOffset(float& dx, float& dy) {
-        auto& wheel = *Buggy().wheel[0];
-        dx = wheel.MassGetX(1) - wheel.MassGetX(0);
-        dy = wheel.MassGetY(1) - wheel.MassGetY(0);
-    }
-
-    std::shared_ptr<platform::ScriptedInput> input;
-};
-
-}  // namespace
 
 TEST_F(GameRun, StartsWithElevenCratesAndTheBuggyAtItsStart) {
     const auto& crates = Game().crateList;

@@ -18,19 +18,22 @@ namespace {
 
 constexpr float PI = 3.14159265358979f;
 constexpr float WHEEL_RIM = 17, MASS_RADIUS = 6;
-constexpr int RIM_MASSES = 12;
+// Ten rim masses leave the tyre a little knobbly: enough rolling resistance
+// that a parked buggy stands still instead of rocking to and fro for seconds.
+constexpr int RIM_MASSES = 10;
 // The wheels carry most of the weight, low down: the centre of mass sits
 // just above the axles, so full throttle does not pull wheelies, and the
 // thruster (which pushes the chassis alone) lifts the whole buggy only
 // slowly when upright, a boost for ledges and climbs rather than a rocket.
-constexpr float HUB_WEIGHT = 1.5f, RIM_WEIGHT = 0.4f;
+constexpr float HUB_WEIGHT = 1.5f, RIM_WEIGHT = 0.48f;
 constexpr float HUB_FRICTION = 0.3f, RIM_FRICTION = 1.0f;
 constexpr float CHASSIS_FRICTION = 0.5f;
 // Centre, tail and nose, roll-cage top, floor.
 constexpr float CENTRE_WEIGHT = 1.2f, END_WEIGHT = 0.8f, CAGE_WEIGHT = 0.2f, FLOOR_WEIGHT = 1.4f;
 constexpr float CRATE_SIDE = 30, CRATE_RADIUS = 4;
-// Light and slippery, so that the buggy can shove them along, uphill too.
-constexpr float CRATE_WEIGHT = 0.3f, CRATE_FRICTION = 0.1f;
+// Light, so that the buggy can shove them along; grippy enough to stay put
+// on the hills. Per mass: a crate has eight.
+constexpr float CRATE_WEIGHT = 0.15f, CRATE_FRICTION = 0.3f;
 constexpr int LEVEL_TREE_LEVEL = 8;
 constexpr float LEVEL_FRICTION = 1.0f;  // full grip: the climb out of the valley needs it
 
@@ -86,11 +89,14 @@ std::shared_ptr<TAdvBody> Chassis() {
 std::shared_ptr<TAdvBody> Crate() {
     auto body = std::make_shared<TAdvBody>();
     body->SetName("Crate");
-    const float corners[4][2] = {{0, 0}, {CRATE_SIDE, 0}, {CRATE_SIDE, CRATE_SIDE}, {0, CRATE_SIDE}};
-    body->MassAdd(corners[0][0], corners[0][1], CRATE_WEIGHT, CRATE_RADIUS, CRATE_FRICTION, CRATE_GROUP);
-    int group = body->MassGetColGroup(0);  // the four corners share one group
-    for (int k = 1; k < 4; ++k)
-        body->MassAdd(corners[k][0], corners[k][1], CRATE_WEIGHT, CRATE_RADIUS, CRATE_FRICTION, group);
+    // The four corners, then the middle of each side: masses collide only
+    // with masses, and without the middles a corner of one crate can slip
+    // between two corners of another and the crates end up inside each other.
+    const float h = CRATE_SIDE / 2, s = CRATE_SIDE;
+    const float at[8][2] = {{0, 0}, {s, 0}, {s, s}, {0, s}, {h, 0}, {s, h}, {h, s}, {0, h}};
+    body->MassAdd(at[0][0], at[0][1], CRATE_WEIGHT, CRATE_RADIUS, CRATE_FRICTION, CRATE_GROUP);
+    int group = body->MassGetColGroup(0);  // the whole crate shares one group
+    for (int k = 1; k < 8; ++k) body->MassAdd(at[k][0], at[k][1], CRATE_WEIGHT, CRATE_RADIUS, CRATE_FRICTION, group);
     Brace(*body, 0, 1, 1.0f);
     const float pad = CRATE_IMAGE_PAD + CRATE_RADIUS / PART_SCALE;
     AddPicture(*body, PaintCrate(CRATE_SIDE + 2 * CRATE_RADIUS), pad, pad);

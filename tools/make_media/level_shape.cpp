@@ -23,10 +23,10 @@ const Key KEYS[] = {
     {1850, 995, false},  {1960, 1005, false}, {2040, 1040, false}, {2130, 1120, false},
     {2230, 1240, false}, {2320, 1390, false}, {2390, 1500, false}, {2430, 1532, false},
     {2530, 1532, false},
-    {2600, 1505, false}, {2700, 1440, false}, {2800, 1365, false}, {2900, 1290, false}, {3000, 1222, false},
-    {3100, 1165, false}, {3200, 1125, false}, {3300, 1104, false}, {3380, 1100, false}, {3480, 1106, false},
-    {3580, 1092, false}, {3700, 1064, false}, {3820, 1052, false}, {3940, 1062, false}, {4060, 1080, false},
-    {4180, 1076, false}, {4300, 1062, false}, {4420, 1064, false}, {4530, 1072, false}, {4610, 1072, false},
+    {2600, 1510, false}, {2700, 1462, false}, {2800, 1408, false}, {2900, 1355, false}, {3000, 1300, false},
+    {3100, 1250, false}, {3200, 1212, false}, {3300, 1180, false}, {3380, 1170, false}, {3480, 1176, false},
+    {3580, 1162, false}, {3700, 1134, false}, {3820, 1122, false}, {3940, 1132, false}, {4060, 1150, false},
+    {4180, 1146, false}, {4300, 1132, false}, {4420, 1134, false}, {4530, 1142, false}, {4610, 1142, false},
     {4610, 1262, true},  {4934, 1262, false},
 };
 constexpr float STEP = 24;  // spacing of the ground's vertices along x
