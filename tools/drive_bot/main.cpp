@@ -5,11 +5,17 @@
 // It goes forward in segments of SEGMENT frames; for each segment it tries
 // a few control patterns, replaying the drive so far from the start each
 // time, and keeps the pattern that gets the buggy furthest along the level
-// while it stays the right way up.
+// while it stays the right way up, charging each frame of thrust a little
+// ground so that it drives where it can. When the buggy stalls it goes back
+// a few segments and tries the next-best pattern there.
+//
+// Rerun it whenever the media or the physics change the drive, and keep its
+// script in tests/data/drive_to_exit.txt (with the hand-written lines at the
+// end that drive on from the entry).
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
