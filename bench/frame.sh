@@ -27,5 +27,5 @@ awk '/^GameFrame/ {
     if (kv[1] == "worst_ms") worst = kv[2]
   }
   printf "%-10s %10s %10s %10s %14s %16s\n", "frames", "mean ms", "median ms", "worst ms", "mean/16.7 ms", "median/16.7 ms"
-  printf "%-10s %10.3f %10.3f %10.3f %13.1f%% %15.1f%%\n", $4, $2, median, worst, 100 * $2 / (1000 / 60), 100 * median / (1000 / 60)
+  printf "%-10s %10.3f %10.3f %10.3f %13.1f%% %15.1f%%\n", $6, $2, median, worst, 100 * $2 / (1000 / 60), 100 * median / (1000 / 60)
 }' <<<"$out"

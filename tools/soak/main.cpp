@@ -136,8 +136,9 @@ int main(int argc, char** argv) {
                 "last %zu blocks, %zu bytes; peak %zu blocks, %zu bytes\n",
                 heapBlocks.Baseline(), heapBytes.Baseline(), WARM_UP_RESETS, heapBlocks.Last(), heapBytes.Last(),
                 heapBlocks.Peak(), heapBytes.Peak());
-    std::printf("resident: %.1f MiB after the warm-up resets, %.1f MiB at the end, peak %.1f MiB\n",
-                Mib(residentAfterWarmUp), Mib(residentAtEnd), Mib(PeakResidentBytes()));
+    if (residentAfterWarmUp) std::printf("resident: %.1f MiB after the warm-up resets, ", Mib(residentAfterWarmUp));
+    else std::printf("resident: ");
+    std::printf("%.1f MiB at the end, peak %.1f MiB\n", Mib(residentAtEnd), Mib(PeakResidentBytes()));
     if (!problem.empty()) {
         std::printf("soak FAILED at frame %d: %s\nreplay: dustrunner_soak --seed %llu --frames %d\n", framesRun,
                     problem.c_str(), opt.seed, framesRun);
