@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Plays the real game in a real window: a virtual X server, the game started
+# as ./play.sh starts it (from the repository root), '3' at the mode menu,
+# a couple of seconds of play, 'R', a screenshot that must show the level,
+# then Escape, after which the game must exit with status 0.
+#   tests/window/real_window.sh GAME SCREEN_CHECK OUT_DIR
+# OUT_DIR keeps the screenshot (screen.png) and the logs of the server and
+# the game.
+set -euo pipefail
+game=$1
+screen_check=$2
+out=$3
+screen_w=1280
+screen_h=1024
+
+say() { echo "real window: $*"; }
+fail() {
+  echo "real window: FAILED: $*" >&2
+  for log in xvfb.log game.log; do
+    if [[ -s $out/$log ]]; then
+      echo "--- $out/$log" >&2
+      tail -n 40 "$out/$log" >&2
+    fi
+  done
+  exit 1
+}
+
+for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
+  command -v "$tool" >/dev/null ||
+    fail "$tool is missing; ./test.sh installs it (packages xvfb, xdotool, x11-apps, netpbm)"
+done
+[[ -x $game ]] || fail "no game at $game"
+[[ -d media ]] || fail "run from the repository root, where media/ is (now in $PWD)"
+
+mkdir -p "$out"
+rm -f "$out"/screen.png "$out"/screen.xwd "$out"/display "$out"/*.log
+
+xvfb_pid=
+game_pid=
+cleanup() {
+  if [[ -n $game_pid ]] && kill -0 "$game_pid" 2>/dev/null; then kill -9 "$game_pid" 2>/dev/null || true; fi
+  if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+# The server picks a free display number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$out/display" \
+  >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $out/display ]] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start"
+  sleep 0.1
+done
+[[ -s $out/display ]] || fail "Xvfb did not report a display within 10 s"
+export DISPLAY=:$(head -n 1 "$out/display")
+say "Xvfb on $DISPLAY, ${screen_w}x${screen_h}x24"
+
+# Dustrunner's windows, visible ones only: "id width height" per line.
+windows() {
+  local id
+  for id in $(timeout 5 xdotool search --onlyvisible --name '^Dustrunner$' 2>/dev/null); do
+    eval "$(timeout 5 xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+    echo "$id $WIDTH $HEIGHT"
+  done
+}
+# Waits up to $1 seconds for a window of size $2 x $3 and sets `found` to
+# its id; fails when the game ends meanwhile.
+found=
+wait_window() {
+  local id w h
+  found=
+  for _ in $(seq $(($1 * 10))); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      local status=0
+      wait "$game_pid" || status=$?
+      game_pid=
+      fail "the game ended early with status $status"
+    fi
+    while read -r id w h; do
+      if [[ $w == "$2" && $h == "$3" ]]; then
+        found=$id
+        return 0
+      fi
+    done < <(windows)
+    sleep 0.1
+  done
+  return 1
+}
+# Gives the window the keyboard (there is no window manager to do it).
+focus() {
+  timeout 5 xdotool windowfocus "$1" >/dev/null 2>&1 || true
+  timeout 5 xdotool mousemove --window "$1" 10 10 >/dev/null 2>&1 || true
+}
+key() { timeout 5 xdotool key "$1" || fail "xdotool could not send $1"; }
+
+SDL_AUDIODRIVER=dummy "$game" >"$out/game.log" 2>&1 &
+game_pid=$!
+say "game started (pid $game_pid) from $PWD"
+
+wait_window 30 400 75 || fail "no 400x75 mode menu within 30 s; windows: $(windows | tr '\n' ' ')"
+menu=$found
+say "mode menu is window $menu"
+# Answer '3' (OpenGL 1024x768); again if the first key came too early.
+full=
+for attempt in 1 2 3; do
+  focus "$menu"
+  key 3
+  if wait_window 20 "$screen_w" "$screen_h"; then
+    full=$found
+    break
+  fi
+  say "no full-screen window after '3' (attempt $attempt)"
+done
+[[ -n $full ]] || fail "no ${screen_w}x${screen_h} game window after '3'; windows: $(windows | tr '\n' ' ')"
+say "game window $full covers the screen"
+focus "$full"
+
+sleep 2
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended while playing"
+key r
+sleep 1
+
+timeout 20 xwd -root -silent >"$out/screen.xwd" || fail "xwd could not take the screenshot"
+timeout 20 xwdtopnm <"$out/screen.xwd" 2>/dev/null | pnmtopng >"$out/screen.png" ||
+  fail "could not turn the screenshot into PNG"
+rm -f "$out/screen.xwd"
+say "screenshot: $out/screen.png"
+"$screen_check" "$out/screen.png" || fail "the screenshot does not show the level (see $out/screen.png)"
+
+key Escape
+for _ in $(seq 150); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$game_pid" 2>/dev/null; then fail "the game did not exit within 15 s of Escape"; fi
+status=0
+wait "$game_pid" || status=$?
+game_pid=
+[[ $status == 0 ]] || fail "the game exited with status $status after Escape"
+say "the game exited with status 0 after Escape"
