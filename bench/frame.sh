@@ -4,11 +4,11 @@
 # scripted drive, against the 16.7 ms a frame has at 60 Hz.
 #   bench/frame.sh [SCRIPT] [build-dir]
 # SCRIPT is an input script (game/input_script.h); by default
-# bench/drive_right.txt.
+# tests/data/drive_to_exit.txt.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-script=${1:-bench/drive_right.txt}
+script=${1:-tests/data/drive_to_exit.txt}
 build=${2:-"$root/build-bench"}
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

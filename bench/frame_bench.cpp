@@ -85,8 +85,8 @@ bool TakeOptions(int& argc, char** argv, std::string& script, int& frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string scriptPath = "bench/drive_right.txt";
-    int frames = 600;
+    std::string scriptPath = "tests/data/drive_to_exit.txt";
+    int frames = 2800;  // the whole recorded drive
     if (!TakeOptions(argc, argv, scriptPath, frames)) {
         std::fprintf(stderr, "usage: dustrunner_bench [--script FILE] [--frames N] [benchmark flags]\n");
         return 2;
