@@ -267,19 +267,7 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
             Merge(*queued, x, y, force, postMode);
             return;
         }
-        const TObject* a = &mass;
-        const TObject* b = &other;
-        TPairIndex::Order(a, b);
-        TPairIndex::Slot& entry = pairIndex.Claim(a, b);
-        if (entry.event >= 0) {
-            queued = eventQueue.posted_[static_cast<size_t>(entry.event)].get();
-            Merge(*queued, x, y, force, postMode);
-            Remember(memo, stamp, &other, queued);
-            return;
-        }
-        std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
-        Remember(memo, stamp, &other, ev.get());
-        Append(std::move(ev), entry);
+        Remember(memo, stamp, &other, QueueContact(mass, id, other, x, y, force));
         return;
     }
     std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
@@ -290,4 +278,20 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
         ev->obj2.reset();
         spare_.push_back(std::move(ev));
     }
+}
+
+TColEvent* TColEvent::QueueContact(TMass& mass, int id, TObject& other, float x, float y, float force) {
+    const TObject* a = &mass;
+    const TObject* b = &other;
+    TPairIndex::Order(a, b);
+    TPairIndex::Slot& entry = pairIndex.Claim(a, b);
+    if (entry.event >= 0) {
+        TColEvent* queued = eventQueue.posted_[static_cast<size_t>(entry.event)].get();
+        Merge(*queued, x, y, force, postMode);
+        return queued;
+    }
+    std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
+    TColEvent* made = ev.get();
+    Append(std::move(ev), entry);
+    return made;
 }

@@ -129,6 +129,10 @@ public:
     // other mass's slot for MASS_MASS, otherwise -1.
     static void EmitContact(int32_t slot, int id, TObject& other, int32_t otherSlot, float x, float y,
                             float force);
+    // The queueing part of EmitContact with no hook registered: posts the
+    // contact as a new event of its pair, or merges it into the pair's event.
+    // Returns that event.
+    static TColEvent* QueueContact(TMass& mass, int id, TObject& other, float x, float y, float force);
 
 private:
     // An event nobody else holds, from the ones freed by earlier flushes.
