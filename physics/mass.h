@@ -174,6 +174,12 @@ public:
         return &hole;
     }
 
+    // Calls visit(slot) with the mass store slot of each mass, in order.
+    template <class Visit>
+    void ForEachSlot(Visit&& visit) const {
+        for (const kinetra::MassHot* e : entries_)
+            if (e != Hole()) visit(e->slot);
+    }
     // For the step's scan: the entries in order, holes included.
     const kinetra::MassHot* const* Entries() const { return entries_.data(); }
     size_t EntryCount() const { return entries_.size(); }

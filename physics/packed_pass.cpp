@@ -73,6 +73,8 @@ struct Constraints {
     }
 };
 
+constexpr size_t PREFETCH_AHEAD = 8;
+
 // Bits of the lanes base .. base + PASS_LANES - 1 that lie in [from, to).
 unsigned LanesWithin(int32_t base, int32_t from, int32_t to) {
     unsigned bits = 0;
@@ -139,7 +141,10 @@ bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
     if (turns_ != static_cast<int32_t>(snapshot.size())) return false;  // a slot twice
 
     constraints_.Clear();
-    for (TConstraint* c : constraints) {
+    for (size_t k = 0; k < constraints.size(); ++k) {
+        // The constraints lie about the heap: ask for the next ones early.
+        if (k + PREFETCH_AHEAD < constraints.size()) __builtin_prefetch(constraints[k + PREFETCH_AHEAD]);
+        TConstraint* c = constraints[k];
         constraints_.a.push_back(PointOf(c->MassSlot(0)));
         constraints_.b.push_back(PointOf(c->MassSlot(1)));
         constraints_.restLength.push_back(c->restLength);
@@ -150,7 +155,7 @@ bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
         // Masses filed in the grid take part in contacts whether listed or not.
         for (int gx = 0; gx < size_; ++gx)
             for (int gy = 0; gy < size_; ++gy)
-                for (TMass& m : world.shiftgrid[gx][gy]) PointOf(m.Slot());
+                world.shiftgrid[gx][gy].ForEachSlot([this](int32_t slot) { PointOf(slot); });
     }
     points_.Gather();
     if (gridOn_) {
@@ -169,11 +174,11 @@ void PackedPass::FileAll(TPhysics& world) {
             const int c = gx * size_ + gy;
             // Room for every mass to be re-filed here once before a squeeze.
             grid_.Reserve(c, 2 * static_cast<uint32_t>(cell.Count()) + PASS_LANES);
-            for (TMass& m : cell) {
-                const size_t p = static_cast<size_t>(pointOf_[static_cast<size_t>(m.Slot())]);
+            cell.ForEachSlot([&](int32_t slot) {
+                const size_t p = static_cast<size_t>(pointOf_[static_cast<size_t>(slot)]);
                 grid_.Append(c, static_cast<int32_t>(p), points_.x[p], points_.y[p], points_.radius[p],
                              points_.group[p]);
-            }
+            });
         }
     }
 }
@@ -272,10 +277,10 @@ void PackedPass::Publish(TPhysics& world) {
     for (const ContactLog::Record& r : log_.Records()) {
         TMass& mass = *MassStore::Cold(points_.slot[static_cast<size_t>(r.a)]).owner;
         if (r.b == ContactLog::BOUNDS) {
-            TColEvent::QueueContact(mass, TColEvent::MASS_BOUNDS, world, r.x, r.y, r.force);
+            TColEvent::QueueFirstContact(mass, TColEvent::MASS_BOUNDS, world, r.x, r.y, r.force);
         } else {
             TMass& other = *MassStore::Cold(points_.slot[static_cast<size_t>(r.b)]).owner;
-            TColEvent::QueueContact(mass, TColEvent::MASS_MASS, other, r.x, r.y, r.force);
+            TColEvent::QueueFirstContact(mass, TColEvent::MASS_MASS, other, r.x, r.y, r.force);
         }
     }
 }

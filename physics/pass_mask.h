@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace kinetra {
 
 constexpr int PASS_LANES = 4;
@@ -33,7 +37,11 @@ inline unsigned PassMask(const float* cx, const float* cy, const float* cr, cons
     const F4 dx = (F4)((I4)(X - mx) & noSign);  // |X - x|
     const F4 dy = (F4)((I4)(Y - my) & noSign);
     const I4 pass = (G != zero) & (G != mg) & ~(dx > R) & ~(dy > R);
+#if defined(__SSE__)
+    return static_cast<unsigned>(_mm_movemask_ps((__m128)pass));
+#else
     return static_cast<unsigned>((pass[0] & 1) | (pass[1] & 2) | (pass[2] & 4) | (pass[3] & 8));
+#endif
 }
 
 }  // namespace kinetra

@@ -54,7 +54,7 @@ void ScanGrid::Move(Cell& cell, uint32_t room) {
         at_[static_cast<size_t>(p)] = to;
         ++to;
     }
-    cell.begin = begin;
+    cell.begin = cell.head = begin;
     cell.end = to;
     cell.room = room;
 }
@@ -79,6 +79,7 @@ void ScanGrid::Squeeze(Cell& cell) {
         who_[k] = -1;
     }
     cell.end = to;
+    cell.head = cell.begin;
 }
 
 void ScanGrid::Append(int c, int32_t p, float x, float y, float radius, float group) {
@@ -112,8 +113,10 @@ void ScanGrid::Remove(int32_t p) {
     g_[at] = 0.0f;
     who_[at] = -1;
     cellOf_[static_cast<size_t>(p)] = -1;
+    if (at == cell.head)
+        while (cell.head < cell.end && who_[cell.head] < 0) ++cell.head;
     if (--cell.live == 0) {  // nothing but holes left: start the run afresh
-        cell.end = cell.begin;
+        cell.end = cell.head = cell.begin;
         cell.left = cell.top = INFINITY;
         cell.right = cell.bottom = -INFINITY;
     }

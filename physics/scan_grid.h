@@ -60,7 +60,7 @@ public:
     void Scan(int c, const float& x, const float& y, float r, float group, Contact&& contact) const {
         const Cell& cell = cells_[static_cast<size_t>(c)];
         if (!MayReach(cell, x, y, r)) return;
-        for (uint32_t base = cell.begin; base < cell.end; base += PASS_LANES) {
+        for (uint32_t base = cell.head / PASS_LANES * PASS_LANES; base < cell.end; base += PASS_LANES) {
             unsigned mask = PassMask(&x_[base], &y_[base], &r_[base], &g_[base], x, y, r, group);
             while (mask != 0) {
                 const int lane = __builtin_ctz(mask);
@@ -77,6 +77,10 @@ private:
     struct Cell {
         uint32_t begin = 0;  // the cell's run of the pool: [begin, begin + room)
         uint32_t end = 0;    // entries in use, holes included, end at most begin + room
+        // Every entry before this one is a hole. Masses mostly leave their
+        // cell from the front (each takes its turn in the order they were
+        // filed) and come back at the end, so most holes are passed over.
+        uint32_t head = 0;
         uint32_t room = 0;
         uint32_t live = 0;   // entries that are not holes
         // The box that every entry's circle box lies in since the last
