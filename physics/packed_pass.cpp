@@ -13,39 +13,37 @@ namespace kinetra {
 
 namespace {
 
-// The copies the pass works on, one column per field, indexed by point:
-// the snapshot's masses first, in snapshot order, then the other masses the
-// pass may move (masses of constraints and masses filed in the grid that are
-// not in the mass list). Each column has PASS_LANES entries to spare in group
-// 0, so that a scan may read whole blocks of lanes.
+// The numbers of one mass that the pass reads and moves, side by side: a
+// contact reads all of them for both of its masses.
+struct PointData {
+    float x, y, oldX, oldY;
+    float radius, mass, friction;
+    int32_t frozen;
+};
+
+// The copies the pass works on, indexed by point: the snapshot's masses
+// first, in snapshot order, then the other masses the pass may move (masses
+// of constraints and masses filed in the grid that are not in the mass list).
 struct Points {
     std::vector<int32_t> slot;  // the mass store slot of each point
-    std::vector<float> x, y, oldX, oldY, radius, mass, friction, group;
-    std::vector<int32_t> frozen;
+    std::vector<PointData> data;
+    std::vector<float> group;
 
     int32_t Count() const { return static_cast<int32_t>(slot.size()); }
     SolverPoint At(int32_t p) {
-        const size_t k = static_cast<size_t>(p);
-        return SolverPoint{x[k], y[k], oldX[k], oldY[k], radius[k], mass[k], friction[k], frozen[k]};
+        PointData& d = data[static_cast<size_t>(p)];
+        return SolverPoint{d.x, d.y, d.oldX, d.oldY, d.radius, d.mass, d.friction, d.frozen};
     }
     // Copies every field of every point from its mass.
     void Gather() {
-        const size_t n = slot.size();
-        for (auto* column : {&x, &y, &oldX, &oldY, &radius, &mass, &friction, &group})
-            column->assign(n + PASS_LANES, 0.0f);
-        frozen.assign(n + PASS_LANES, 0);
-        for (size_t k = 0; k < n; ++k) {
+        data.resize(slot.size());
+        group.resize(slot.size());
+        for (size_t k = 0; k < slot.size(); ++k) {
             const MassHot& hot = MassStore::Hot(slot[k]);
             const MassCold& cold = MassStore::Cold(slot[k]);
-            x[k] = hot.posX;
-            y[k] = hot.posY;
-            oldX[k] = cold.oldPosX;
-            oldY[k] = cold.oldPosY;
-            radius[k] = hot.radius;
-            mass[k] = cold.mass;
-            friction[k] = cold.friction;
+            data[k] = PointData{hot.posX,   hot.posY,  cold.oldPosX,  cold.oldPosY,
+                                hot.radius, cold.mass, cold.friction, hot.frozen};
             group[k] = hot.colGroup;
-            frozen[k] = hot.frozen;
         }
     }
     // Puts the positions back: nothing else of a mass changes in the pass.
@@ -53,10 +51,10 @@ struct Points {
         for (size_t k = 0; k < slot.size(); ++k) {
             MassHot& hot = MassStore::Hot(slot[k]);
             MassCold& cold = MassStore::Cold(slot[k]);
-            hot.posX = x[k];
-            hot.posY = y[k];
-            cold.oldPosX = oldX[k];
-            cold.oldPosY = oldY[k];
+            hot.posX = data[k].x;
+            hot.posY = data[k].y;
+            cold.oldPosX = data[k].oldX;
+            cold.oldPosY = data[k].oldY;
         }
     }
 };
@@ -75,14 +73,6 @@ struct Constraints {
 
 constexpr size_t PREFETCH_AHEAD = 8;
 
-// Bits of the lanes base .. base + PASS_LANES - 1 that lie in [from, to).
-unsigned LanesWithin(int32_t base, int32_t from, int32_t to) {
-    unsigned bits = 0;
-    for (int k = 0; k < PASS_LANES; ++k)
-        if (base + k >= from && base + k < to) bits |= 1u << k;
-    return bits;
-}
-
 class PackedPass {
 public:
     bool Run(TPhysics& world, const std::vector<int32_t>& snapshot,
@@ -92,7 +82,8 @@ private:
     int32_t PointOf(int32_t slot);
     bool Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
               const std::vector<TConstraint*>& constraints);
-    void FileAll(TPhysics& world);
+    void FileInCells(TPhysics& world);
+    void FileInOneRow();
     void Forget();
 
     void Relax();
@@ -103,12 +94,18 @@ private:
     void Contact(int32_t a, int32_t b);
 
     void PutGridBack(TPhysics& world);
+
+    // Cells are numbered row by row, so that the cells of neighbouring
+    // turns, which mostly lie side by side in x, lie side by side in the pool.
+    int CellAt(int gx, int gy) const { return gx * size_ + gy; }
     void Publish(TPhysics& world);
 
     std::vector<int32_t> pointOf_;  // per mass store slot: its point, or -1
     Points points_;
     Constraints constraints_;
     int32_t turns_ = 0;  // the points that take a turn: the snapshot's
+    // With the grid on, the world's cells; with it off, one row of the
+    // snapshot's points in snapshot order, which the pass only scans.
     ScanGrid grid_;
     ContactLog log_;
     bool gridOn_ = false;
@@ -158,28 +155,39 @@ bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
                 world.shiftgrid[gx][gy].ForEachSlot([this](int32_t slot) { PointOf(slot); });
     }
     points_.Gather();
-    if (gridOn_) {
-        FileAll(world);
-        for (int32_t j = 0; j < turns_; ++j)
-            if (grid_.CellOf(j) < 0) return false;
+    if (!gridOn_) {
+        FileInOneRow();
+        return true;
     }
+    FileInCells(world);
+    for (int32_t j = 0; j < turns_; ++j)
+        if (grid_.CellOf(j) < 0) return false;
     return true;
 }
 
-void PackedPass::FileAll(TPhysics& world) {
+void PackedPass::FileInCells(TPhysics& world) {
     grid_.Reset(size_ * size_, points_.Count());
-    for (int gx = 0; gx < size_; ++gx) {
-        for (int gy = 0; gy < size_; ++gy) {
+    for (int gy = 0; gy < size_; ++gy) {
+        for (int gx = 0; gx < size_; ++gx) {
             const TGridCell& cell = world.shiftgrid[gx][gy];
-            const int c = gx * size_ + gy;
+            const int c = CellAt(gx, gy);
             // Room for every mass to be re-filed here once before a squeeze.
             grid_.Reserve(c, 2 * static_cast<uint32_t>(cell.Count()) + PASS_LANES);
             cell.ForEachSlot([&](int32_t slot) {
-                const size_t p = static_cast<size_t>(pointOf_[static_cast<size_t>(slot)]);
-                grid_.Append(c, static_cast<int32_t>(p), points_.x[p], points_.y[p], points_.radius[p],
-                             points_.group[p]);
+                const int32_t p = pointOf_[static_cast<size_t>(slot)];
+                const PointData& d = points_.data[static_cast<size_t>(p)];
+                grid_.Append(c, p, d.x, d.y, d.radius, points_.group[static_cast<size_t>(p)]);
             });
         }
+    }
+}
+
+void PackedPass::FileInOneRow() {
+    grid_.Reset(1, points_.Count());
+    grid_.Reserve(0, static_cast<uint32_t>(turns_));
+    for (int32_t p = 0; p < turns_; ++p) {
+        const PointData& d = points_.data[static_cast<size_t>(p)];
+        grid_.Append(0, p, d.x, d.y, d.radius, points_.group[static_cast<size_t>(p)]);
     }
 }
 
@@ -190,76 +198,58 @@ void PackedPass::Relax() {
 }
 
 void PackedPass::Bounds(const TPhysics& world, int32_t j) {
-    const size_t k = static_cast<size_t>(j);
-    PushInsideBounds(world, points_.x[k], points_.y[k], points_.oldX[k], points_.oldY[k], points_.radius[k],
-                     points_.friction[k], [&](float x, float y, float depth) {
-                         if (logging_) log_.Bounds(j, x, y, depth);
-                     });
+    PointData& d = points_.data[static_cast<size_t>(j)];
+    PushInsideBounds(world, d.x, d.y, d.oldX, d.oldY, d.radius, d.friction, [&](float x, float y, float depth) {
+        if (logging_) log_.Bounds(j, x, y, depth);
+    });
 }
 
 void PackedPass::Refile(int32_t j, int& gx, int& gy) {
-    const size_t k = static_cast<size_t>(j);
-    gx = CellIndex(points_.x[k], ratioX_, size_ - 1);
-    gy = CellIndex(points_.y[k], ratioY_, size_ - 1);
+    const PointData& d = points_.data[static_cast<size_t>(j)];
+    gx = CellIndex(d.x, ratioX_, size_ - 1);
+    gy = CellIndex(d.y, ratioY_, size_ - 1);
     grid_.Remove(j);
-    grid_.Append(gx * size_ + gy, j, points_.x[k], points_.y[k], points_.radius[k], points_.group[k]);
+    grid_.Append(CellAt(gx, gy), j, d.x, d.y, d.radius, points_.group[static_cast<size_t>(j)]);
 }
 
 void PackedPass::Contact(int32_t a, int32_t b) {
     float x, y, force;
     if (!ResolveContact(points_.At(a), points_.At(b), x, y, force)) return;
     if (logging_) log_.Pair(a, b, x, y, force);
-    if (gridOn_) {
-        grid_.Sync(a, points_.x[static_cast<size_t>(a)], points_.y[static_cast<size_t>(a)]);
-        grid_.Sync(b, points_.x[static_cast<size_t>(b)], points_.y[static_cast<size_t>(b)]);
-    }
+    const PointData& da = points_.data[static_cast<size_t>(a)];
+    const PointData& db = points_.data[static_cast<size_t>(b)];
+    grid_.Sync(a, da.x, da.y);
+    grid_.Sync(b, db.x, db.y);
 }
 
 void PackedPass::GridPass(int32_t j) {
     int cx, cy;
     Refile(j, cx, cy);
-    const size_t k = static_cast<size_t>(j);
-    const float group = points_.group[k];
+    const float group = points_.group[static_cast<size_t>(j)];
     if (group == 0.0f) return;  // passes nobody
-    const float& x = points_.x[k];
-    const float& y = points_.y[k];
-    const float r = points_.radius[k];
+    const PointData& d = points_.data[static_cast<size_t>(j)];
     for (int gx = cx - 1; gx <= cx + 1; ++gx) {
         if (gx < 0 || gx >= size_) continue;
         for (int gy = cy - 1; gy <= cy + 1; ++gy) {
             if (gy < 0 || gy >= size_) continue;
-            grid_.Scan(gx * size_ + gy, x, y, r, group, [&](int32_t o) { Contact(j, o); });
+            grid_.Scan(CellAt(gx, gy), d.x, d.y, d.radius, group, [&](int32_t o) { Contact(j, o); });
         }
     }
 }
 
 void PackedPass::PairPass(int32_t j) {
-    const size_t k = static_cast<size_t>(j);
-    const float group = points_.group[k];
+    const float group = points_.group[static_cast<size_t>(j)];
     if (group == 0.0f) return;  // passes nobody
-    const float r = points_.radius[k];
-    const int32_t from = j + 1;
-    for (int32_t base = from / PASS_LANES * PASS_LANES; base < turns_; base += PASS_LANES) {
-        const size_t at = static_cast<size_t>(base);
-        const unsigned lanes = LanesWithin(base, from, turns_);
-        auto pass = [&] {
-            return PassMask(&points_.x[at], &points_.y[at], &points_.radius[at], &points_.group[at],
-                            points_.x[k], points_.y[k], r, group) &
-                   lanes;
-        };
-        for (unsigned mask = pass(); mask != 0;) {
-            const int lane = __builtin_ctz(mask);
-            Contact(j, base + lane);
-            mask = pass() & (~0u << (lane + 1));
-        }
-    }
+    const PointData& d = points_.data[static_cast<size_t>(j)];
+    // The row holds point k at entry k: the points after j.
+    grid_.ScanFrom(0, static_cast<uint32_t>(j) + 1, d.x, d.y, d.radius, group, [&](int32_t o) { Contact(j, o); });
 }
 
 void PackedPass::PutGridBack(TPhysics& world) {
     for (int gx = 0; gx < size_; ++gx) {
         for (int gy = 0; gy < size_; ++gy) {
             cellSlots_.clear();
-            grid_.ForEach(gx * size_ + gy, [&](int32_t p) {
+            grid_.ForEach(CellAt(gx, gy), [&](int32_t p) {
                 const int32_t slot = points_.slot[static_cast<size_t>(p)];
                 cellSlots_.push_back(slot);
                 if (p < turns_) {  // re-filed by its turns
@@ -303,7 +293,10 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
 
     for (int n = 0; n < iterations; ++n) {
         Relax();
-        if (gridOn_) grid_.Compact(points_.x.data(), points_.y.data());
+        grid_.Compact([this](int32_t p, float& x, float& y) {
+            x = points_.data[static_cast<size_t>(p)].x;
+            y = points_.data[static_cast<size_t>(p)].y;
+        });
         for (int32_t j = 0; j < turns_; ++j) {
             Bounds(world, j);
             if (gridOn_)

@@ -122,18 +122,4 @@ void ScanGrid::Remove(int32_t p) {
     }
 }
 
-void ScanGrid::Compact(const float* x, const float* y) {
-    for (Cell& cell : cells_) {
-        if (cell.end != cell.begin + cell.live) Squeeze(cell);
-        cell.left = cell.top = INFINITY;
-        cell.right = cell.bottom = -INFINITY;
-        for (uint32_t k = cell.begin; k < cell.end; ++k) {
-            const size_t p = static_cast<size_t>(who_[k]);
-            x_[k] = x[p];
-            y_[k] = y[p];
-            Reach(cell, x_[k], y_[k], r_[k]);
-        }
-    }
-}
-
 }  // namespace kinetra

@@ -39,8 +39,19 @@ public:
         Reach(cells_[static_cast<size_t>(c)], x, y, r_[at]);
     }
     // Squeezes out every hole, keeping the order, and copies every position
-    // again from x and y (indexed by point).
-    void Compact(const float* x, const float* y);
+    // again: position(p, x, y) gives point p's.
+    template <class Position>
+    void Compact(Position&& position) {
+        for (Cell& cell : cells_) {
+            if (cell.end != cell.begin + cell.live) Squeeze(cell);
+            cell.left = cell.top = INFINITY;
+            cell.right = cell.bottom = -INFINITY;
+            for (uint32_t k = cell.begin; k < cell.end; ++k) {
+                position(who_[k], x_[k], y_[k]);
+                Reach(cell, x_[k], y_[k], r_[k]);
+            }
+        }
+    }
 
     // The cell of p, or -1.
     int32_t CellOf(int32_t p) const { return cellOf_[static_cast<size_t>(p)]; }
@@ -59,18 +70,15 @@ public:
     template <class Contact>
     void Scan(int c, const float& x, const float& y, float r, float group, Contact&& contact) const {
         const Cell& cell = cells_[static_cast<size_t>(c)];
-        if (!MayReach(cell, x, y, r)) return;
-        for (uint32_t base = cell.head / PASS_LANES * PASS_LANES; base < cell.end; base += PASS_LANES) {
-            unsigned mask = PassMask(&x_[base], &y_[base], &r_[base], &g_[base], x, y, r, group);
-            while (mask != 0) {
-                const int lane = __builtin_ctz(mask);
-                contact(who_[base + static_cast<uint32_t>(lane)]);
-                // The contact moved the circle and the entry: test the
-                // lanes after this one again.
-                mask = PassMask(&x_[base], &y_[base], &r_[base], &g_[base], x, y, r, group) &
-                       (~0u << (lane + 1));
-            }
-        }
+        if (MayReach(cell, x, y, r)) ScanRun(cell.head, cell.end, x, y, r, group, contact);
+    }
+    // The same for the entries of cell c from entry `first` on (counted from
+    // the cell's first entry, holes included), without looking at the reach.
+    template <class Contact>
+    void ScanFrom(int c, uint32_t first, const float& x, const float& y, float r, float group,
+                  Contact&& contact) const {
+        const Cell& cell = cells_[static_cast<size_t>(c)];
+        ScanRun(cell.begin + first, cell.end, x, y, r, group, contact);
     }
 
 private:
@@ -93,8 +101,10 @@ private:
         cell.right = std::max(cell.right, x + r);
         cell.top = std::min(cell.top, y - r);
         cell.bottom = std::max(cell.bottom, y + r);
-        // A NaN anywhere makes the cell reachable from everywhere.
-        if (!(x == x && y == y && r == r)) {
+        // A NaN anywhere makes the cell reachable from everywhere (the sum
+        // is NaN for a NaN, and for opposite infinities, which do no harm).
+        const float sum = x + y + r;
+        if (sum != sum) {
             cell.left = cell.top = -INFINITY;
             cell.right = cell.bottom = INFINITY;
         }
@@ -105,8 +115,26 @@ private:
     // anywhere answers true.
     static bool MayReach(const Cell& cell, float x, float y, float r) {
         const float margin = REACH_MARGIN + REACH_SCALE * (std::fabs(x) + std::fabs(y) + std::fabs(r));
-        return !(x - r > cell.right + margin || x + r < cell.left - margin || y - r > cell.bottom + margin ||
-                 y + r < cell.top - margin);
+        // All four tests at once, without branches: the outcome is hard to predict.
+        const int away = static_cast<int>(x - r > cell.right + margin) | static_cast<int>(x + r < cell.left - margin) |
+                         static_cast<int>(y - r > cell.bottom + margin) | static_cast<int>(y + r < cell.top - margin);
+        return away == 0;
+    }
+
+    template <class Contact>
+    void ScanRun(uint32_t from, const uint32_t& end, const float& x, const float& y, float r, float group,
+                 Contact& contact) const {
+        unsigned first = ~0u << (from % PASS_LANES);  // the lanes of the first block from `from` on
+        for (uint32_t base = from - from % PASS_LANES; base < end; base += PASS_LANES, first = ~0u) {
+            auto pass = [&] { return PassMask(&x_[base], &y_[base], &r_[base], &g_[base], x, y, r, group) & first; };
+            for (unsigned mask = pass(); mask != 0;) {
+                const int lane = __builtin_ctz(mask);
+                contact(who_[base + static_cast<uint32_t>(lane)]);
+                // The contact moved the circle and the entry: test the lanes
+                // after this one again.
+                mask = pass() & (~0u << (lane + 1));
+            }
+        }
     }
 
     // A fresh run of `room` entries at the end of the pool, all holes.

@@ -117,13 +117,12 @@ inline bool ResolveContact(const SolverPoint& a, const SolverPoint& b, float& ev
         float tx, ty;
         TangentOf(k, nx, ny, tx, ty);
         const float T = std::sqrt(tx * tx + ty * ty);
-        if (F < T) {
-            k.oldX += tx * (F / T);
-            k.oldY += ty * (F / T);
-        } else {
-            k.oldX += tx;
-            k.oldY += ty;
-        }
+        // F / T when the budget is smaller, else all of it: the same as
+        // adding t itself, as t * 1 is t. A select rather than a branch,
+        // which would be hard to predict.
+        const float share = F < T ? F / T : 1.0f;
+        k.oldX += tx * share;
+        k.oldY += ty * share;
     } else {
         float tax, tay, tbx, tby;
         TangentOf(a, nx, ny, tax, tay);
@@ -133,17 +132,11 @@ inline bool ResolveContact(const SolverPoint& a, const SolverPoint& b, float& ev
         const float hx = tax - (tax + tbx) * 0.5f;
         const float hy = tay - (tay + tby) * 0.5f;
         const float H = std::sqrt(hx * hx + hy * hy);
-        if (F < H) {
-            a.oldX += hx * (F / H);
-            a.oldY += hy * (F / H);
-            b.oldX -= hx * (F / H);
-            b.oldY -= hy * (F / H);
-        } else {
-            a.oldX += hx;
-            a.oldY += hy;
-            b.oldX -= hx;
-            b.oldY -= hy;
-        }
+        const float share = F < H ? F / H : 1.0f;  // as above
+        a.oldX += hx * share;
+        a.oldY += hy * share;
+        b.oldX -= hx * share;
+        b.oldY -= hy * share;
     }
 
     eventX = (a.x + b.x) * 0.5f;
