@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "physics/colevent.h"
 #include "physics/solver_math.h"
@@ -158,7 +159,15 @@ float TMass::GetVelocity() const {
     return std::sqrt(vx * vx + vy * vy);
 }
 
-int TMass::GetColGroup() const { return static_cast<int>(colGroup); }
+int TMass::GetColGroup() const {
+    // A float outside the int range has no int conversion (it is undefined
+    // behaviour): such groups give the nearest end of the range, NaN gives 0.
+    const float g = colGroup;
+    if (!(g == g)) return 0;
+    if (g >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (g < -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(g);  // truncation towards zero
+}
 
 int TMass::SetColGroup(int g) {
     colGroup = TakeGroup(g);

@@ -86,7 +86,8 @@ public:
     float GetVY() const { return posY - oldPosY; }
     // Speed, world units per step.
     float GetVelocity() const;
-    // The group truncated towards zero.
+    // The group truncated towards zero; beyond the int range the nearest end
+    // of it, and 0 for NaN.
     int GetColGroup() const;
     // -1 takes a fresh group; any other value is stored.
     int SetColGroup(int g);
