@@ -95,8 +95,7 @@ private:
 
     void PutGridBack(TPhysics& world);
 
-    // Cells are numbered row by row, so that the cells of neighbouring
-    // turns, which mostly lie side by side in x, lie side by side in the pool.
+    // Cells are numbered column by column, as the scan visits them.
     int CellAt(int gx, int gy) const { return gx * size_ + gy; }
     void Publish(TPhysics& world);
 
@@ -167,8 +166,8 @@ bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
 
 void PackedPass::FileInCells(TPhysics& world) {
     grid_.Reset(size_ * size_, points_.Count());
-    for (int gy = 0; gy < size_; ++gy) {
-        for (int gx = 0; gx < size_; ++gx) {
+    for (int gx = 0; gx < size_; ++gx) {
+        for (int gy = 0; gy < size_; ++gy) {
             const TGridCell& cell = world.shiftgrid[gx][gy];
             const int c = CellAt(gx, gy);
             // Room for every mass to be re-filed here once before a squeeze.
