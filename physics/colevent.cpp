@@ -34,7 +34,15 @@ ObjectPtr Shared(int id, TObject& other) {
 
 // ---- TPairIndex ----
 
-const TPairIndex::Slot* TPairIndex::Lookup(const TObject* outer, const TObject* inner) const {
+size_t TPairIndex::Count() const { return count_ + pending_.size(); }
+
+void TPairIndex::CatchUp() {
+    for (const Pending& p : pending_) Insert(p.outer, p.inner).event = p.event;
+    pending_.clear();
+}
+
+const TPairIndex::Slot* TPairIndex::Lookup(const TObject* outer, const TObject* inner) {
+    CatchUp();
     if (count_ == 0) return nullptr;
     const size_t mask = slots_.size() - 1;
     for (size_t i = HashPair(outer, inner) & mask;; i = (i + 1) & mask) {
@@ -45,6 +53,11 @@ const TPairIndex::Slot* TPairIndex::Lookup(const TObject* outer, const TObject* 
 }
 
 TPairIndex::Slot& TPairIndex::Claim(const TObject* outer, const TObject* inner) {
+    CatchUp();
+    return Insert(outer, inner);
+}
+
+TPairIndex::Slot& TPairIndex::Insert(const TObject* outer, const TObject* inner) {
     // At most half full, so probe runs stay short and always end.
     if ((count_ + 1) * 2 > slots_.size()) Grow();
     const size_t mask = slots_.size() - 1;
@@ -77,6 +90,7 @@ void TPairIndex::Grow() {
 
 void TPairIndex::Clear() {
     count_ = 0;
+    pending_.clear();
     if (++stamp_ == 0) {  // after 2^32 flushes the stamps come round again
         for (Slot& s : slots_) s.stamp = 0;
         kinetra::MassStore::ForgetMemos();
@@ -84,7 +98,7 @@ void TPairIndex::Clear() {
     }
 }
 
-std::shared_ptr<TColEvent> TPairIndex::Find(const TObject* a, const TObject* b) const {
+std::shared_ptr<TColEvent> TPairIndex::Find(const TObject* a, const TObject* b) {
     Order(a, b);
     const Slot* s = Lookup(a, b);
     if (!s) return nullptr;
@@ -267,19 +281,7 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
             Merge(*queued, x, y, force, postMode);
             return;
         }
-        const TObject* a = &mass;
-        const TObject* b = &other;
-        TPairIndex::Order(a, b);
-        TPairIndex::Slot& entry = pairIndex.Claim(a, b);
-        if (entry.event >= 0) {
-            queued = eventQueue.posted_[static_cast<size_t>(entry.event)].get();
-            Merge(*queued, x, y, force, postMode);
-            Remember(memo, stamp, &other, queued);
-            return;
-        }
-        std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
-        Remember(memo, stamp, &other, ev.get());
-        Append(std::move(ev), entry);
+        Remember(memo, stamp, &other, QueueContact(mass, id, other, x, y, force));
         return;
     }
     std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
@@ -290,4 +292,28 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
         ev->obj2.reset();
         spare_.push_back(std::move(ev));
     }
+}
+
+TColEvent* TColEvent::QueueContact(TMass& mass, int id, TObject& other, float x, float y, float force) {
+    const TObject* a = &mass;
+    const TObject* b = &other;
+    TPairIndex::Order(a, b);
+    TPairIndex::Slot& entry = pairIndex.Claim(a, b);
+    if (entry.event >= 0) {
+        TColEvent* queued = eventQueue.posted_[static_cast<size_t>(entry.event)].get();
+        Merge(*queued, x, y, force, postMode);
+        return queued;
+    }
+    std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
+    TColEvent* made = ev.get();
+    Append(std::move(ev), entry);
+    return made;
+}
+
+void TColEvent::QueueFirstContact(TMass& mass, int id, TObject& other, float x, float y, float force) {
+    const TObject* a = &mass;
+    const TObject* b = &other;
+    TPairIndex::Order(a, b);
+    pairIndex.pending_.push_back({a, b, static_cast<int32_t>(eventQueue.posted_.size())});
+    eventQueue.posted_.push_back(ContactEvent(mass, id, other, x, y, force));
 }

@@ -34,14 +34,17 @@ private:
 
 // The event of each pair posted since the last flush, keyed by the pair's two
 // objects in address order. An open-addressing table whose slots carry the
-// flush stamp they were written in, so a flush empties it at once.
+// flush stamp they were written in, so a flush empties it at once. Events
+// that the world step queues in bulk, each of a pair new to the index, join
+// it only when it is next consulted: most steps' events are never looked up
+// by pair before the next flush.
 class TPairIndex {
 public:
-    size_t Count() const { return count_; }
+    size_t Count() const;
     // Changes with every flush.
     uint32_t Stamp() const { return stamp_; }
     // The event of the pair (a, b) in either order, or none.
-    std::shared_ptr<TColEvent> Find(const TObject* a, const TObject* b) const;
+    std::shared_ptr<TColEvent> Find(const TObject* a, const TObject* b);
 
 private:
     friend class TColEvent;
@@ -55,15 +58,28 @@ private:
     static void Order(const TObject*& a, const TObject*& b) {
         if (reinterpret_cast<uintptr_t>(b) < reinterpret_cast<uintptr_t>(a)) std::swap(a, b);
     }
-    const Slot* Lookup(const TObject* outer, const TObject* inner) const;
+    const Slot* Lookup(const TObject* outer, const TObject* inner);
     // The slot of the pair, claimed for it (event -1) when the pair is new.
     Slot& Claim(const TObject* outer, const TObject* inner);
+    // Claim without first indexing the events queued in bulk.
+    Slot& Insert(const TObject* outer, const TObject* inner);
+    // Indexes the events queued in bulk since the index was last consulted.
+    void CatchUp();
     void Clear();
     void Grow();
+
+    // A pair queued in bulk and not yet in the table: its keys as they were
+    // when it was queued, and its event's position in the queue's array.
+    struct Pending {
+        const TObject* outer;
+        const TObject* inner;
+        int32_t event;
+    };
 
     std::vector<Slot> slots_;
     uint32_t stamp_ = 1;
     size_t count_ = 0;
+    std::vector<Pending> pending_;
 };
 
 class TColEvent : public TObject {
@@ -129,6 +145,13 @@ public:
     // other mass's slot for MASS_MASS, otherwise -1.
     static void EmitContact(int32_t slot, int id, TObject& other, int32_t otherSlot, float x, float y,
                             float force);
+    // The queueing part of EmitContact with no hook registered: posts the
+    // contact as a new event of its pair, or merges it into the pair's event.
+    // Returns that event.
+    static TColEvent* QueueContact(TMass& mass, int id, TObject& other, float x, float y, float force);
+    // Queues a contact of the world step as a new event, for a pair that has
+    // none since the flush; the pair index takes it in when next consulted.
+    static void QueueFirstContact(TMass& mass, int id, TObject& other, float x, float y, float force);
 
 private:
     // An event nobody else holds, from the ones freed by earlier flushes.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "physics/body.h"
+#include "physics/solver_math.h"
 #include "physics/world.h"
 #include "platform/mathx.h"
 
@@ -88,37 +89,24 @@ int TConstraint::Draw() {
     return 0;
 }
 
+int32_t TConstraint::MassSlot(int k) {
+    // A slot is this mass's exactly while the slot names it as its owner.
+    if (slots_[k] < 0 || kinetra::MassStore::Cold(slots_[k]).owner != m[k].get()) slots_[k] = m[k]->Slot();
+    return slots_[k];
+}
+
 int TConstraint::Satisfy() {
     using kinetra::MassStore;
-    // A slot is this mass's exactly while the slot names it as its owner.
-    for (int k = 0; k < 2; ++k) {
-        if (slots_[k] < 0 || MassStore::Cold(slots_[k]).owner != m[k].get()) slots_[k] = m[k]->Slot();
-    }
-    kinetra::MassHot& a = MassStore::Hot(slots_[0]);
-    kinetra::MassHot& b = MassStore::Hot(slots_[1]);
+    const int32_t slotA = MassSlot(0);
+    const int32_t slotB = MassSlot(1);
+    kinetra::MassHot& a = MassStore::Hot(slotA);
+    kinetra::MassHot& b = MassStore::Hot(slotB);
     if (a.frozen && b.frozen) return 0;
-    const float dx = a.posX - b.posX;
-    const float dy = a.posY - b.posY;
-    float d = std::sqrt(dx * dx + dy * dy);
-    if (!(d >= 0.0001f)) d = 0.0001f;
-    const float c = (d - restLength) * stiffness;
-    const float ux = dx / d;  // from mass 2 towards mass 1
-    const float uy = dy / d;
-    if (a.frozen) {
-        b.posX += ux * c;
-        b.posY += uy * c;
-    } else if (b.frozen) {
-        a.posX -= ux * c;
-        a.posY -= uy * c;
-    } else {
-        const float massA = MassStore::Cold(slots_[0]).mass;
-        const float massB = MassStore::Cold(slots_[1]).mass;
-        const float M = massA + massB;
-        a.posX -= ux * c * (massB / M);
-        a.posY -= uy * c * (massB / M);
-        b.posX += ux * c * (massA / M);
-        b.posY += uy * c * (massA / M);
-    }
+    kinetra::MassCold& ac = MassStore::Cold(slotA);
+    kinetra::MassCold& bc = MassStore::Cold(slotB);
+    kinetra::RelaxDistance({a.posX, a.posY, ac.oldPosX, ac.oldPosY, a.radius, ac.mass, ac.friction, a.frozen},
+                           {b.posX, b.posY, bc.oldPosX, bc.oldPosY, b.radius, bc.mass, bc.friction, b.frozen},
+                           restLength, stiffness);
     return 0;
 }
 

@@ -60,6 +60,9 @@ public:
     // The last reference releases both masses and unlists the constraint.
     int SubRef();
 
+    // The mass store slot of mass 1 (k = 0) or mass 2 (k = 1).
+    int32_t MassSlot(int k);
+
 private:
     // The masses' slots in the mass store, looked up again whenever m changes.
     int32_t slots_[2] = {-1, -1};

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "physics/colevent.h"
+#include "physics/solver_math.h"
 #include "physics/world.h"
 #include "platform/draw.h"
 
@@ -11,23 +13,14 @@ namespace {
 
 float Clamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
 
-// Tangential part of k's velocity against the unit normal n. The projection
-// v.n stands for |v| * Cos(angle(v) - angle(n)): equal up to float rounding,
-// and for a zero normal both leave the whole velocity tangential.
-void Tangent(const kinetra::MassHot& k, const kinetra::MassCold& kc, float nx, float ny, float& tx,
-             float& ty) {
-    const float vx = k.posX - kc.oldPosX;
-    const float vy = k.posY - kc.oldPosY;
-    const float vn = vx * nx + vy * ny;
-    tx = vx - nx * vn;
-    ty = vy - ny * vn;
-}
-
 }  // namespace
 
+using kinetra::BoxesMeet;
 using kinetra::MassCold;
 using kinetra::MassHot;
 using kinetra::MassStore;
+using kinetra::ResolveContact;
+using kinetra::SolverPoint;
 
 TMass::TMass()
     : slot_(MassStore::Acquire(this)),
@@ -166,7 +159,15 @@ float TMass::GetVelocity() const {
     return std::sqrt(vx * vx + vy * vy);
 }
 
-int TMass::GetColGroup() const { return static_cast<int>(colGroup); }
+int TMass::GetColGroup() const {
+    // A float outside the int range has no int conversion (it is undefined
+    // behaviour): such groups give the nearest end of the range, NaN gives 0.
+    const float g = colGroup;
+    if (!(g == g)) return 0;
+    if (g >= 2147483648.0f) return std::numeric_limits<int>::max();
+    if (g < -2147483648.0f) return std::numeric_limits<int>::min();
+    return static_cast<int>(g);  // truncation towards zero
+}
 
 int TMass::SetColGroup(int g) {
     colGroup = TakeGroup(g);
@@ -243,7 +244,18 @@ void TGridCell::Clear() {
         kinetra::ReleaseDeferral::Release(std::move(m.cellHold_));
     }
     entries_.clear();
-    shadows_.clear();
+}
+
+void TGridCell::Refill(const std::vector<int32_t>& slots) {
+    entries_.clear();
+    for (int32_t s : slots) {
+        MassCold& cold = MassStore::Cold(s);
+        cold.cell = this;
+        cold.cellIndex = static_cast<uint32_t>(entries_.size());
+        entries_.push_back(&MassStore::Hot(s));
+    }
+    count_ = slots.size();
+    ++squeezes_;
 }
 
 TMass* TGridCell::Last() const {
@@ -262,77 +274,14 @@ TMass* TGridCell::Next(const TMass& m) {
 void kinetra::CollideSlots(int32_t slotA, int32_t slotB) {
     MassHot& a = MassStore::Hot(slotA);
     MassHot& b = MassStore::Hot(slotB);
+    // Most pairs stop at the box test: the cold records wait until it passed.
     if (a.frozen && b.frozen) return;
-
-    // The box test rejects most pairs before the square root.
-    const float R = a.radius + b.radius;
-    if (std::fabs(b.posX - a.posX) > R || std::fabs(b.posY - a.posY) > R) return;
-
-    const float dx = a.posX - b.posX;
-    const float dy = a.posY - b.posY;
-    float d = std::sqrt(dx * dx + dy * dy);
-    if (!(d >= 0.0001f)) d = 0.0001f;
-    const float nx = dx / d;  // from b towards a
-    const float ny = dy / d;
-    const float pen = d - R;
-    if (pen >= 0.0f) return;  // touching circles are not in contact
-
+    if (!BoxesMeet(a.posX, a.posY, b.posX, b.posY, a.radius + b.radius)) return;
     MassCold& ac = MassStore::Cold(slotA);
     MassCold& bc = MassStore::Cold(slotB);
-    const float px = nx * pen;  // from a towards b, the overlap's length
-    const float py = ny * pen;
-    const float F = -pen * (ac.friction + bc.friction) * 0.5f;
-
-    if (b.frozen) {
-        a.posX -= px;
-        a.posY -= py;
-    } else if (a.frozen) {
-        b.posX += px;
-        b.posY += py;
-    } else {
-        const float M = ac.mass + bc.mass;
-        a.posX -= px * (bc.mass / M);
-        a.posY -= py * (bc.mass / M);
-        b.posX += px * (ac.mass / M);
-        b.posY += py * (ac.mass / M);
-    }
-
-    // Friction acts on the velocities after the push; only old positions move.
-    if (a.frozen || b.frozen) {
-        MassHot& k = a.frozen ? b : a;
-        MassCold& kc = a.frozen ? bc : ac;
-        float tx, ty;
-        Tangent(k, kc, nx, ny, tx, ty);
-        const float T = std::sqrt(tx * tx + ty * ty);
-        if (F < T) {
-            kc.oldPosX += tx * (F / T);
-            kc.oldPosY += ty * (F / T);
-        } else {
-            kc.oldPosX += tx;
-            kc.oldPosY += ty;
-        }
-    } else {
-        float tax, tay, tbx, tby;
-        Tangent(a, ac, nx, ny, tax, tay);
-        Tangent(b, bc, nx, ny, tbx, tby);
-        // Half the difference: enough to bring both to the mean tangential
-        // velocity, whatever their masses.
-        const float hx = tax - (tax + tbx) * 0.5f;
-        const float hy = tay - (tay + tby) * 0.5f;
-        const float H = std::sqrt(hx * hx + hy * hy);
-        if (F < H) {
-            ac.oldPosX += hx * (F / H);
-            ac.oldPosY += hy * (F / H);
-            bc.oldPosX -= hx * (F / H);
-            bc.oldPosY -= hy * (F / H);
-        } else {
-            ac.oldPosX += hx;
-            ac.oldPosY += hy;
-            bc.oldPosX -= hx;
-            bc.oldPosY -= hy;
-        }
-    }
-
-    TColEvent::EmitContact(slotA, TColEvent::MASS_MASS, *bc.owner, slotB, (a.posX + b.posX) * 0.5f,
-                           (a.posY + b.posY) * 0.5f, -pen);
+    const SolverPoint pa{a.posX, a.posY, ac.oldPosX, ac.oldPosY, a.radius, ac.mass, ac.friction, a.frozen};
+    const SolverPoint pb{b.posX, b.posY, bc.oldPosX, bc.oldPosY, b.radius, bc.mass, bc.friction, b.frozen};
+    float x, y, force;
+    if (!ResolveContact(pa, pb, x, y, force)) return;
+    TColEvent::EmitContact(slotA, TColEvent::MASS_MASS, *bc.owner, slotB, x, y, force);
 }

@@ -86,7 +86,8 @@ public:
     float GetVY() const { return posY - oldPosY; }
     // Speed, world units per step.
     float GetVelocity() const;
-    // The group truncated towards zero.
+    // The group truncated towards zero; beyond the int range the nearest end
+    // of it, and 0 for NaN.
     int GetColGroup() const;
     // -1 takes a fresh group; any other value is stored.
     int SetColGroup(int g);
@@ -122,20 +123,11 @@ namespace kinetra {
 void CollideSlots(int32_t slotA, int32_t slotB);
 }  // namespace kinetra
 
-namespace kinetra {
-// A copy of what the box test and the group rule read, kept beside each
-// entry of a cell so that scanning a cell reads one small array in order.
-// It is only trusted while no outside code can run; see the world step.
-struct CellShadow {
-    float posX, posY, radius, colGroup;
-};
-}  // namespace kinetra
-
 // One cell of the world's grid: the masses filed in it, in order of filing.
 // Entries live in an array that the scan of a cell reads in sequence; a mass
 // keeps the index of its entry, so leaving a cell is constant time and
 // leaves a hole, and the holes are squeezed out (keeping the order) once
-// they make up half of the array. A cell holds its masses.
+// they make up a quarter of a full array. A cell holds its masses.
 class TGridCell {
 public:
     TGridCell() = default;
@@ -183,39 +175,15 @@ public:
         return &hole;
     }
 
-    // For the step's scan: the entries in order, holes included, and their
-    // copies of the scanned fields.
+    // Calls visit(slot) with the mass store slot of each mass, in order.
+    template <class Visit>
+    void ForEachSlot(Visit&& visit) const {
+        for (const kinetra::MassHot* e : entries_)
+            if (e != Hole()) visit(e->slot);
+    }
+    // For the step's scan: the entries in order, holes included.
     const kinetra::MassHot* const* Entries() const { return entries_.data(); }
-    const kinetra::CellShadow* Shadows() const { return shadows_.data(); }
     size_t EntryCount() const { return entries_.size(); }
-    // Copies the fields of every entry again, and makes the reach the box
-    // around their circles.
-    void RefreshShadows() {
-        reachLeft_ = reachTop_ = INFINITY;
-        reachRight_ = reachBottom_ = -INFINITY;
-        for (size_t k = 0; k < entries_.size(); ++k) {
-            if (entries_[k] == Hole()) continue;
-            shadows_[k] = ShadowOf(*entries_[k]);
-            Reach(shadows_[k]);
-        }
-    }
-    // Copies the fields of the mass in slot s again, if it is filed.
-    static void SyncShadow(int32_t s) {
-        const kinetra::MassCold& cold = kinetra::MassStore::Cold(s);
-        if (!cold.cell) return;
-        kinetra::CellShadow& copy = cold.cell->shadows_[cold.cellIndex];
-        copy = ShadowOf(kinetra::MassStore::Hot(s));
-        cold.cell->Reach(copy);
-    }
-    // False when no copy's circle box can come within the box test of a
-    // circle of radius r at (x, y): the scan may then pass the cell by.
-    // The box only grows between refreshes, and a small margin keeps the
-    // answer on the safe side of float rounding; NaN anywhere answers true.
-    bool MayReach(float x, float y, float r) const {
-        const float margin = REACH_MARGIN + REACH_SCALE * (std::fabs(x) + std::fabs(y) + std::fabs(r));
-        return !(x - r > reachRight_ + margin || x + r < reachLeft_ - margin ||
-                 y - r > reachBottom_ + margin || y + r < reachTop_ - margin);
-    }
     // Changes whenever entries move to other indices.
     uint32_t Squeezes() const { return squeezes_; }
 
@@ -226,20 +194,12 @@ public:
         if (cold.cell) cold.cell->Unlink(cold);
         Link(kinetra::MassStore::Hot(s), cold);
     }
+    // Makes the cell hold the masses in these slots, in this order, without
+    // touching their references: for the packed pass, which files the masses
+    // of the grid in cells of its own and puts every cell back at its end.
+    void Refill(const std::vector<int32_t>& slots);
 
 private:
-    void Reach(const kinetra::CellShadow& c) {
-        reachLeft_ = std::min(reachLeft_, c.posX - c.radius);
-        reachRight_ = std::max(reachRight_, c.posX + c.radius);
-        reachTop_ = std::min(reachTop_, c.posY - c.radius);
-        reachBottom_ = std::max(reachBottom_, c.posY + c.radius);
-        // A NaN anywhere makes the cell reachable from everywhere.
-        if (!(c.posX == c.posX && c.posY == c.posY && c.radius == c.radius))
-            reachLeft_ = reachTop_ = -INFINITY, reachRight_ = reachBottom_ = INFINITY;
-    }
-    static kinetra::CellShadow ShadowOf(const kinetra::MassHot& hot) {
-        return {hot.posX, hot.posY, hot.radius, hot.colGroup};
-    }
     static TMass* Owner(const kinetra::MassHot* at) {
         return at ? kinetra::MassStore::Cold(at->slot).owner : nullptr;
     }
@@ -260,24 +220,19 @@ private:
                 Squeeze();
             } else {
                 entries_.reserve(std::max<size_t>(INITIAL_ROOM, 2 * entries_.size()));
-                shadows_.reserve(entries_.capacity());
             }
         }
         cold.cell = this;
         cold.cellIndex = static_cast<uint32_t>(entries_.size());
         entries_.push_back(&hot);
-        shadows_.push_back(ShadowOf(hot));
-        Reach(shadows_.back());
         ++count_;
     }
     void Unlink(kinetra::MassCold& cold) {
         entries_[cold.cellIndex] = Hole();
-        shadows_[cold.cellIndex].colGroup = 0.0f;
         cold.cell = nullptr;
         --count_;
         if (count_ == 0) {
             entries_.clear();
-            shadows_.clear();
             ++squeezes_;
         }
     }
@@ -288,23 +243,15 @@ private:
             kinetra::MassHot* e = entries_[k];
             if (e == Hole()) continue;
             kinetra::MassStore::Cold(e->slot).cellIndex = static_cast<uint32_t>(to);
-            shadows_[to] = shadows_[k];
             entries_[to++] = e;
         }
         entries_.resize(to);
-        shadows_.resize(to);
         ++squeezes_;
     }
 
     static constexpr size_t INITIAL_ROOM = 32;
-    static constexpr float REACH_MARGIN = 0.0625f;
-    static constexpr float REACH_SCALE = 1.0f / 4096.0f;
 
     std::vector<kinetra::MassHot*> entries_;
-    std::vector<kinetra::CellShadow> shadows_;  // beside entries_, index for index
     size_t count_ = 0;
     uint32_t squeezes_ = 0;
-    // The box that every copy's circle box lies in, up to the last refresh.
-    float reachLeft_ = INFINITY, reachTop_ = INFINITY;
-    float reachRight_ = -INFINITY, reachBottom_ = -INFINITY;
 };

@@ -90,6 +90,8 @@ public:
     static MassHot& Hot(int32_t slot) { return hot_[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)]; }
     static MassCold& Cold(int32_t slot) { return cold_[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)]; }
     static MassMemo& Memo(int32_t slot) { return memo_[slot >> CHUNK_BITS][slot & (CHUNK_SIZE - 1)]; }
+    // Every slot handed out so far is below this.
+    static int32_t Used() { return Get().used; }
     // Forgets every memo, for when the flush stamps start over.
     static void ForgetMemos() {
         for (int32_t slot = 0; slot < Get().used; ++slot) Memo(slot).stamp = 0;

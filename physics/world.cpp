@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "physics/colevent.h"
+#include "physics/packed_pass.h"
 #include "platform/display.h"
 #include "platform/hooks.h"
 
@@ -75,44 +76,11 @@ void BoundsEvent(int32_t slot, float x, float y, float depth) {
     }
 }
 
-// Friction along a bound acts on the old position of the tangential axis t.
-void BoundsFriction(float t, float& oldT, float depth, float massFriction, float worldFriction) {
-    const float F = depth * (massFriction + worldFriction) * 0.5f;
-    const float v = t - oldT;
-    if (F <= std::fabs(v)) {
-        const float sign = v > 0.0f ? 1.0f : v < 0.0f ? -1.0f : 0.0f;
-        oldT = oldT + F * sign;
-    } else {
-        oldT = t;
-    }
-}
-
 void BoundsContacts(TPhysics& w, int32_t slot) {
     MassHot& m = MassStore::Hot(slot);
     MassCold& c = MassStore::Cold(slot);
-    const float r = m.radius;
-    if (!(m.posX >= w.boundsMinX + r)) {
-        const float depth = (w.boundsMinX + r) - m.posX;
-        m.posX = w.boundsMinX + r;
-        BoundsEvent(slot, w.boundsMinX, m.posY, depth);
-        BoundsFriction(m.posY, c.oldPosY, depth, c.friction, w.friction);
-    } else if (!(m.posX <= w.boundsMaxX - r)) {
-        const float depth = m.posX - (w.boundsMaxX - r);
-        m.posX = w.boundsMaxX - r;
-        BoundsEvent(slot, w.boundsMaxX, m.posY, depth);
-        BoundsFriction(m.posY, c.oldPosY, depth, c.friction, w.friction);
-    }
-    if (!(m.posY >= w.boundsMinY + r)) {
-        const float depth = (w.boundsMinY + r) - m.posY;
-        m.posY = w.boundsMinY + r;
-        BoundsEvent(slot, m.posX, w.boundsMinY, depth);
-        BoundsFriction(m.posX, c.oldPosX, depth, c.friction, w.friction);
-    } else if (!(m.posY <= w.boundsMaxY - r)) {
-        const float depth = m.posY - (w.boundsMaxY - r);
-        m.posY = w.boundsMaxY - r;
-        BoundsEvent(slot, m.posX, w.boundsMaxY, depth);
-        BoundsFriction(m.posX, c.oldPosX, depth, c.friction, w.friction);
-    }
+    kinetra::PushInsideBounds(w, m.posX, m.posY, c.oldPosX, c.oldPosY, m.radius, c.friction,
+                              [slot](float x, float y, float depth) { BoundsEvent(slot, x, y, depth); });
 }
 
 void ZoneContacts(int32_t slot) {
@@ -137,10 +105,11 @@ void ZoneContacts(int32_t slot) {
     }
 }
 
-// Quick rejection of distant pairs, the same test Collide starts with.
-inline bool Near(const MassHot& a, const MassHot& b) {
-    const float R = a.radius + b.radius;
-    return !(std::fabs(b.posX - a.posX) > R || std::fabs(b.posY - a.posY) > R);
+// The pair filter of the mass-mass pass: the group rule, then the box test
+// that Collide starts with, which rejects most distant pairs cheaply.
+inline bool PassesFilter(const MassHot& m, float group, const MassHot& o) {
+    return o.colGroup != 0.0f && o.colGroup != group &&
+           kinetra::BoxesMeet(m.posX, m.posY, o.posX, o.posY, m.radius + o.radius);
 }
 
 void GridPass(TPhysics& w, int32_t slot) {
@@ -164,13 +133,7 @@ void GridPass(TPhysics& w, int32_t slot) {
             uint32_t squeezes = cell.Squeezes();
             for (size_t i = 0; i < count; ++i) {
                 const MassHot* o = entries[i];
-                // One branch for the group rule and the box test together:
-                // nearly every candidate fails it, so it predicts well.
-                const float g = o->colGroup;
-                const float R = m.radius + o->radius;
-                const bool pass = (g != 0.0f) & (g != group) & !(std::fabs(o->posX - m.posX) > R) &
-                                  !(std::fabs(o->posY - m.posY) > R);
-                if (pass) {
+                if (PassesFilter(m, group, *o)) {
                     const int32_t other = o->slot;
                     kinetra::CollideSlots(slot, other);
                     group = m.colGroup;
@@ -191,54 +154,12 @@ void GridPass(TPhysics& w, int32_t slot) {
     }
 }
 
-// The same pass, scanning the cells' copies of the fields instead of the
-// masses' records. Exact while the copies equal the records: the pass starts
-// from fresh copies, a re-filed mass is copied as it is filed, and after each
-// contact both masses are copied again; nothing else moves a mass while no
-// hook and no zone can run outside code.
-void GridPassOnCopies(TPhysics& w, int32_t slot) {
-    Refile(w, slot);
-    const MassHot& m = MassStore::Hot(slot);
-    const float group = m.colGroup;
-    if (group == 0.0f) return;
-    const MassCold& mc = MassStore::Cold(slot);
-    const int cx = mc.gridx;
-    const int cy = mc.gridy;
-    const int size = std::min(w.gridsize, TPhysics::MAX_GRID);
-    float mx = m.posX, my = m.posY;
-    const float mr = m.radius;
-    for (int gx = cx - 1; gx <= cx + 1; ++gx) {
-        if (gx < 0 || gx >= size) continue;
-        for (int gy = cy - 1; gy <= cy + 1; ++gy) {
-            if (gy < 0 || gy >= size) continue;
-            const TGridCell& cell = w.shiftgrid[gx][gy];
-            if (!cell.MayReach(mx, my, mr)) continue;
-            const kinetra::CellShadow* copies = cell.Shadows();
-            const size_t count = cell.EntryCount();
-            for (size_t i = 0; i < count; ++i) {
-                const kinetra::CellShadow& o = copies[i];
-                const float R = mr + o.radius;
-                const bool pass = (o.colGroup != 0.0f) & (o.colGroup != group) &
-                                  !(std::fabs(o.posX - mx) > R) & !(std::fabs(o.posY - my) > R);
-                if (pass) {
-                    const int32_t other = cell.Entries()[i]->slot;
-                    kinetra::CollideSlots(slot, other);
-                    TGridCell::SyncShadow(slot);
-                    TGridCell::SyncShadow(other);
-                    mx = m.posX;
-                    my = m.posY;
-                }
-            }
-        }
-    }
-}
-
 void PairPass(const std::vector<int32_t>& snapshot, size_t j) {
     const int32_t slot = snapshot[j];
     const MassHot& m = MassStore::Hot(slot);
     for (size_t k = j + 1; k < snapshot.size(); ++k) {
         const MassHot& o = MassStore::Hot(snapshot[k]);
-        if (m.colGroup != 0.0f && o.colGroup != 0.0f && m.colGroup != o.colGroup && Near(m, o))
+        if (m.colGroup != 0.0f && PassesFilter(m, m.colGroup, o))
             kinetra::CollideSlots(slot, snapshot[k]);
     }
 }
@@ -357,10 +278,17 @@ int TPhysics::Update() {
     // B. The previous step's events go here.
     TColEvent::Flush();
 
-    // C. Solver iterations.
+    // C. Solver iterations. With no hook, no zone and no event posted yet,
+    // nothing but the iterations can run until they end: they may run on
+    // packed copies of the masses.
+    const int iterations = currentWorld ? currentWorld->i : 0;
+    if (iterations > 0 && !platform::HasHooks(TColEvent::colHookId) && (!zoneList || zoneList->IsEmpty()) &&
+        TColEvent::pairIndex.Count() == 0 && massList && constraintList &&
+        kinetra::RunPackedIterations(*currentWorld, SlotsOf(*massList), ItemsOf(*constraintList), iterations))
+        return 0;
+
     std::vector<int32_t> snapshot;
     snapshot.swap(snapshotStore);  // a nested step (from a callback) gets its own
-    const int iterations = currentWorld ? currentWorld->i : 0;
     for (int n = 0; n < iterations; ++n) {
         if (TConstraintList* constraints = constraintList.get()) {
             for (TConstraint* c : ItemsOf(*constraints)) c->Satisfy();
@@ -372,23 +300,8 @@ int TPhysics::Update() {
         else
             snapshot.clear();
 
-        // With no hook and no zone nothing but this pass moves a mass until
-        // it ends, and the grid scan may read the cells' copies.
-        TPhysics* w = currentWorld.get();
-        const bool closed = w && w->gridon && !platform::HasHooks(TColEvent::colHookId) &&
-                            (!zoneList || zoneList->IsEmpty());
-        if (closed) {
-            for (auto& column : w->shiftgrid)
-                for (TGridCell& cell : column) cell.RefreshShadows();
-            for (size_t j = 0; j < snapshot.size(); ++j) {
-                BoundsContacts(*w, snapshot[j]);
-                GridPassOnCopies(*w, snapshot[j]);
-            }
-            continue;
-        }
-
         for (size_t j = 0; j < snapshot.size(); ++j) {
-            w = currentWorld.get();
+            TPhysics* w = currentWorld.get();
             if (!w) break;  // freed by a callback: nothing left to push against
             const int32_t slot = snapshot[j];
             BoundsContacts(*w, slot);

@@ -12,6 +12,7 @@
 
 #include "physics/constraint.h"
 #include "physics/mass.h"
+#include "physics/solver_math.h"
 #include "physics/zone.h"
 #include "platform/object.h"
 
@@ -101,13 +102,8 @@ inline void FileInGrid(TPhysics& world, int32_t slot) {
     MassCold& cold = MassStore::Cold(slot);
     // The field may hold anything; the cells that exist are the bound.
     const int last = std::clamp(world.gridsize, 1, TPhysics::MAX_GRID) - 1;
-    const float fx = std::floor(hot.posX * world.ratiox);
-    const float fy = std::floor(hot.posY * world.ratioy);
-    // Clamped as floats, so that infinite ratios and positions (and NaN,
-    // which goes to cell 0) never reach an int conversion out of range.
-    const float top = static_cast<float>(last);
-    cold.gridx = !(fx >= 0.0f) ? 0 : fx > top ? last : static_cast<int>(fx);
-    cold.gridy = !(fy >= 0.0f) ? 0 : fy > top ? last : static_cast<int>(fy);
+    cold.gridx = CellIndex(hot.posX, world.ratiox, last);
+    cold.gridy = CellIndex(hot.posY, world.ratioy, last);
     world.shiftgrid[cold.gridx][cold.gridy].RefileSlot(slot);
 }
 

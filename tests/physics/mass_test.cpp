@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "physics_test.h"
 
@@ -34,6 +35,31 @@ TEST_F(MassTest, GroupMinusOneTakesFreshGroups) {
     EXPECT_EQ(TMass::nextColGroup, -5);
     c->colGroup = -2.9f;
     EXPECT_EQ(c->GetColGroup(), -2);  // truncated towards zero
+}
+
+// A stored group reads back truncated towards zero; groups beyond the int
+// range (which have no int conversion) read as the nearest end of it.
+TEST_F(MassTest, GroupReadsAsAnIntTruncatedOrClampedIntoRange) {
+    struct Case { float stored; int read; };
+    const Case cases[] = {
+        {2.9f, 2},
+        {-2.9f, -2},
+        {-0.5f, 0},
+        {16777216.0f, 16777216},
+        {2147483520.0f, 2147483520},  // the largest float below 2^31
+        {2147483648.0f, std::numeric_limits<int>::max()},
+        {1e30f, std::numeric_limits<int>::max()},
+        {INFINITY, std::numeric_limits<int>::max()},
+        {-2147483648.0f, std::numeric_limits<int>::min()},
+        {-2147483904.0f, std::numeric_limits<int>::min()},  // the next float below -2^31
+        {-INFINITY, std::numeric_limits<int>::min()},
+        {NAN, 0},
+    };
+    auto m = TMass::Create(0, 0, 1, 1, 0, 1);
+    for (const Case& c : cases) {
+        m->colGroup = c.stored;
+        EXPECT_EQ(m->GetColGroup(), c.read) << c.stored;
+    }
 }
 
 TEST_F(MassTest, FrictionIsClamped) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "platform/hooks.h"
 #include "platform/mathx.h"
 
@@ -24,6 +29,28 @@ ObjectPtr Named(const char* name) {
     auto t = std::make_shared<Trace>();
     t->calls = name;
     return t;
+}
+
+// What a callback does to the chain while it runs: its context names the
+// chain and the hooks it takes out or puts in.
+struct Editor : TObject {
+    int id = -1;
+    std::string mark;  // added to the trace when it runs
+    bool removeSelf = false;
+    std::vector<std::pair<HookFunction, ObjectPtr>> remove, add;
+};
+
+ObjectPtr Edit(int, const ObjectPtr& data, const ObjectPtr& context) {
+    auto* editor = static_cast<Editor*>(context.get());
+    static_cast<Trace*>(data.get())->calls += editor->mark;
+    // Copies: removing a hook may end the last other reference to the editor.
+    const auto remove = editor->remove;
+    const auto add = editor->add;
+    const int id = editor->id;
+    if (editor->removeSelf) RemoveHook(id, Edit, context);
+    for (const auto& [fn, ctx] : remove) RemoveHook(id, fn, ctx);
+    for (const auto& [fn, ctx] : add) AddHook(id, fn, ctx);
+    return data;
 }
 
 }  // namespace
@@ -57,6 +84,47 @@ TEST(HookChain, EmptyOrUnknownChainsHandTheDataBack) {
     EXPECT_EQ(RunHooks(-5, data), data);
     AddHook(-5, Record, data);  // ignored
     EXPECT_FALSE(HasHooks(-5));
+}
+
+// A run goes through the chain as it was when the run began; what its
+// callbacks remove or add counts from the next run on.
+TEST(HookChain, CallbacksThatEditTheChainChangeOnlyLaterRuns) {
+    struct Case {
+        const char* what;
+        bool removeSelf, removeLater, addOne;
+        const char* firstRun;
+        const char* secondRun;
+    };
+    const Case cases[] = {
+        {"removes itself", true, false, false, "EL", "L"},
+        {"removes a later hook", false, true, false, "EL", "E"},
+        {"removes itself and a later hook", true, true, false, "EL", ""},
+        {"adds a hook", false, false, true, "EL", "ELn"},
+        {"removes itself and adds a hook", true, false, true, "EL", "Ln"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int id = AllocHookId();
+        auto editor = std::make_shared<Editor>();
+        editor->id = id;
+        editor->mark = "E";
+        ObjectPtr later = Named("L"), added = Named("n");
+        editor->removeSelf = c.removeSelf;
+        if (c.removeLater) editor->remove.push_back({Record, later});
+        if (c.addOne) editor->add.push_back({Record, added});
+        AddHook(id, Edit, editor, 1);
+        AddHook(id, Record, later, 0);
+        std::weak_ptr<Editor> watch = editor;
+        editor.reset();  // from here on only the chain holds the editor
+
+        auto data = std::make_shared<Trace>();
+        RunHooks(id, data);
+        EXPECT_EQ(data->calls, c.firstRun);
+        data->calls.clear();
+        RunHooks(id, data);
+        EXPECT_EQ(data->calls, c.secondRun);
+        EXPECT_EQ(watch.expired(), c.removeSelf);  // a removed hook lets its context go
+    }
 }
 
 TEST(DegreeMath, TrigonometryTakesAndGivesDegrees) {

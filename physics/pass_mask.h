@@ -1,0 +1,65 @@
+#pragma once
+// The pair filter of the mass-mass pass (the group rule and the box test),
+// four candidates at a time, for the packed pass. Candidates are given column
+// by column: x, y, radius and group each in an array of their own.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
+namespace kinetra {
+
+constexpr int PASS_LANES = 4;
+
+// Bit k set: candidate k of the four passes the group rule against `group`
+// (its group non-zero and different) and the box test against a circle of
+// radius r at (x, y), and is not a sure miss. The comparisons are the scalar
+// ones lane by lane, NaN included: `!=` holds for NaN, `>` does not.
+//
+// A sure miss passes the box test but lies so far off that TMass::Collide
+// finds no overlap: its squared distance, computed as Collide computes it,
+// is at least the square of the radii's sum R (with room for the rounding of
+// R * R). The square root of at least R squared, rounded, is at least R, so
+// Collide's depth comes out at least 0 and it changes nothing. An infinite R
+// is never a sure miss (there the depth is infinity minus infinity).
+inline unsigned PassMask(const float* cx, const float* cy, const float* cr, const float* cg, float x,
+                         float y, float r, float group) {
+    using F4 = float __attribute__((vector_size(16)));
+    using I4 = int32_t __attribute__((vector_size(16)));
+    F4 X, Y, Rad, G;
+    std::memcpy(&X, cx, sizeof X);
+    std::memcpy(&Y, cy, sizeof Y);
+    std::memcpy(&Rad, cr, sizeof Rad);
+    std::memcpy(&G, cg, sizeof G);
+    const F4 mx = {x, x, x, x};
+    const F4 my = {y, y, y, y};
+    const F4 mr = {r, r, r, r};
+    const F4 mg = {group, group, group, group};
+    const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const F4 infinity = {INFINITY, INFINITY, INFINITY, INFINITY};
+    // 1 + 2^-20: fl(R * R) is within 2^-24 of R squared, and this lifts it
+    // past R squared even after its own rounding.
+    constexpr float ROUNDING_ROOM = 1.0f + 1.0f / 1048576.0f;
+    const F4 room = {ROUNDING_ROOM, ROUNDING_ROOM, ROUNDING_ROOM, ROUNDING_ROOM};
+    const I4 noSign = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
+    const F4 R = mr + Rad;
+    const F4 dx = X - mx;
+    const F4 dy = Y - my;
+    const F4 adx = (F4)((I4)dx & noSign);  // |X - x|
+    const F4 ady = (F4)((I4)dy & noSign);
+    const I4 pass = (G != zero) & (G != mg) & ~(adx > R) & ~(ady > R);
+    // Collide's dx is x - X: the same square.
+    const I4 sureMiss = (dx * dx + dy * dy >= (R * R) * room) & (R < infinity);
+    const I4 test = pass & ~sureMiss;
+#if defined(__SSE__)
+    return static_cast<unsigned>(_mm_movemask_ps((__m128)test));
+#else
+    return static_cast<unsigned>((test[0] & 1) | (test[1] & 2) | (test[2] & 4) | (test[3] & 8));
+#endif
+}
+
+}  // namespace kinetra

@@ -1,0 +1,160 @@
+#pragma once
+// The world's grid as the packed pass keeps it: each cell lists its points in
+// order of filing, and beside every entry a copy of what the pair filter
+// reads (x, y, radius, group), column by column, so that scanning a cell
+// reads four small arrays in sequence and tests four entries at a time.
+//
+// A point that leaves its cell leaves a hole (group 0, which no filter
+// passes) and keeps the order of the others; the holes are squeezed out
+// when a full cell needs room and by Compact. All cells share one pool of
+// entries, each cell a run of it whose length is a multiple of the lanes,
+// so that a scan never reads past its cell.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "physics/pass_mask.h"
+
+namespace kinetra {
+
+class ScanGrid {
+public:
+    // Empties the grid and makes it cells 0 .. cells - 1 for points 0 .. points - 1.
+    void Reset(int cells, int32_t points);
+    // Gives cell c room for n entries beyond what it holds.
+    void Reserve(int c, uint32_t n);
+    // Appends point p at the end of cell c with the numbers the filter reads.
+    void Append(int c, int32_t p, float x, float y, float radius, float group);
+    // Takes p out of its cell, leaving a hole; nothing when it is in none.
+    void Remove(int32_t p);
+    // Copies p's position again after it moved.
+    void Sync(int32_t p, float x, float y) {
+        const int32_t c = cellOf_[static_cast<size_t>(p)];
+        if (c < 0) return;
+        const uint32_t at = at_[static_cast<size_t>(p)];
+        x_[at] = x;
+        y_[at] = y;
+        Reach(cells_[static_cast<size_t>(c)], x, y, r_[at]);
+    }
+    // Squeezes out every hole, keeping the order, and copies every position
+    // again: position(p, x, y) gives point p's.
+    template <class Position>
+    void Compact(Position&& position) {
+        for (Cell& cell : cells_) {
+            if (cell.end != cell.begin + cell.live) Squeeze(cell);
+            cell.left = cell.top = INFINITY;
+            cell.right = cell.bottom = -INFINITY;
+            for (uint32_t k = cell.begin; k < cell.end; ++k) {
+                position(who_[k], x_[k], y_[k]);
+                Reach(cell, x_[k], y_[k], r_[k]);
+            }
+        }
+    }
+
+    // The cell of p, or -1.
+    int32_t CellOf(int32_t p) const { return cellOf_[static_cast<size_t>(p)]; }
+    // Calls visit(p) for every point of cell c, in order.
+    template <class Visit>
+    void ForEach(int c, Visit&& visit) const {
+        const Cell& cell = cells_[static_cast<size_t>(c)];
+        for (uint32_t k = cell.begin; k < cell.end; ++k)
+            if (who_[k] >= 0) visit(who_[k]);
+    }
+
+    // Calls contact(p) for every point p of cell c that passes the group rule
+    // against `group` and the box test against the circle of radius r at
+    // (x, y), in cell order. x and y are read again after each contact, as
+    // are the entries, which contact keeps up to date through Sync.
+    template <class Contact>
+    void Scan(int c, const float& x, const float& y, float r, float group, Contact&& contact) const {
+        const Cell& cell = cells_[static_cast<size_t>(c)];
+        if (MayReach(cell, x, y, r)) ScanRun(cell.head, cell.end, x, y, r, group, contact);
+    }
+    // The same for the entries of cell c from entry `first` on (counted from
+    // the cell's first entry, holes included), without looking at the reach.
+    template <class Contact>
+    void ScanFrom(int c, uint32_t first, const float& x, const float& y, float r, float group,
+                  Contact&& contact) const {
+        const Cell& cell = cells_[static_cast<size_t>(c)];
+        ScanRun(cell.begin + first, cell.end, x, y, r, group, contact);
+    }
+
+private:
+    struct Cell {
+        uint32_t begin = 0;  // the cell's run of the pool: [begin, begin + room)
+        uint32_t end = 0;    // entries in use, holes included, end at most begin + room
+        // Every entry before this one is a hole. Masses mostly leave their
+        // cell from the front (each takes its turn in the order they were
+        // filed) and come back at the end, so most holes are passed over.
+        uint32_t head = 0;
+        uint32_t room = 0;
+        uint32_t live = 0;   // entries that are not holes
+        // The box that every entry's circle box lies in since the last
+        // Compact; it only grows in between.
+        float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    };
+
+    static void Reach(Cell& cell, float x, float y, float r) {
+        cell.left = std::min(cell.left, x - r);
+        cell.right = std::max(cell.right, x + r);
+        cell.top = std::min(cell.top, y - r);
+        cell.bottom = std::max(cell.bottom, y + r);
+        // A NaN anywhere makes the cell reachable from everywhere (the sum
+        // is NaN for a NaN, and for opposite infinities, which do no harm).
+        const float sum = x + y + r;
+        if (sum != sum) {
+            cell.left = cell.top = -INFINITY;
+            cell.right = cell.bottom = INFINITY;
+        }
+    }
+    // False when no entry's circle box can come within the box test of a
+    // circle of radius r at (x, y), so that the scan may pass the cell by. A
+    // small margin keeps the answer on the safe side of float rounding; NaN
+    // anywhere answers true.
+    static bool MayReach(const Cell& cell, float x, float y, float r) {
+        const float margin = REACH_MARGIN + REACH_SCALE * (std::fabs(x) + std::fabs(y) + std::fabs(r));
+        // All four tests at once, without branches: the outcome is hard to predict.
+        const int away = static_cast<int>(x - r > cell.right + margin) | static_cast<int>(x + r < cell.left - margin) |
+                         static_cast<int>(y - r > cell.bottom + margin) | static_cast<int>(y + r < cell.top - margin);
+        return away == 0;
+    }
+
+    template <class Contact>
+    void ScanRun(uint32_t from, const uint32_t& end, const float& x, const float& y, float r, float group,
+                 Contact& contact) const {
+        unsigned first = ~0u << (from % PASS_LANES);  // the lanes of the first block from `from` on
+        for (uint32_t base = from - from % PASS_LANES; base < end; base += PASS_LANES, first = ~0u) {
+            auto pass = [&] { return PassMask(&x_[base], &y_[base], &r_[base], &g_[base], x, y, r, group) & first; };
+            for (unsigned mask = pass(); mask != 0;) {
+                const int lane = __builtin_ctz(mask);
+                contact(who_[base + static_cast<uint32_t>(lane)]);
+                // The contact moved the circle and the entry: test the lanes
+                // after this one again.
+                mask = pass() & (~0u << (lane + 1));
+            }
+        }
+    }
+
+    // A fresh run of `room` entries at the end of the pool, all holes.
+    uint32_t Take(uint32_t room);
+    // Closes the holes of cell c, keeping the order.
+    void Squeeze(Cell& cell);
+    // Moves cell c to a fresh run with room for at least `room` entries.
+    void Move(Cell& cell, uint32_t room);
+
+    static constexpr float REACH_MARGIN = 0.0625f;
+    static constexpr float REACH_SCALE = 1.0f / 4096.0f;
+
+    std::vector<Cell> cells_;
+    // The pool, column by column; who_ names the point of an entry, -1 a hole.
+    std::vector<float> x_, y_, r_, g_;
+    std::vector<int32_t> who_;
+    uint32_t used_ = 0;  // pool entries handed out to cells
+    // Where each point is filed: its cell (or -1) and its entry in the pool.
+    std::vector<int32_t> cellOf_;
+    std::vector<uint32_t> at_;
+};
+
+}  // namespace kinetra
