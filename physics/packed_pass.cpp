@@ -262,8 +262,24 @@ void PackedPass::PutGridBack(TPhysics& world) {
     }
 }
 
+// Asks for the lines an event of `mass` touches: the mass's shared count,
+// just before it, and its weak reference to itself.
+void PrefetchOwner(const TMass* mass) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(mass) - 16), 1);
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(mass) + 8), 1);
+}
+
 void PackedPass::Publish(TPhysics& world) {
-    for (const ContactLog::Record& r : log_.Records()) {
+    const std::vector<ContactLog::Record>& records = log_.Records();
+    for (size_t k = 0; k < records.size(); ++k) {
+        // The masses lie about the heap: ask for the ones of a later record early.
+        if (k + PREFETCH_AHEAD < records.size()) {
+            const ContactLog::Record& ahead = records[k + PREFETCH_AHEAD];
+            PrefetchOwner(MassStore::Cold(points_.slot[static_cast<size_t>(ahead.a)]).owner);
+            if (ahead.b != ContactLog::BOUNDS)
+                PrefetchOwner(MassStore::Cold(points_.slot[static_cast<size_t>(ahead.b)]).owner);
+        }
+        const ContactLog::Record& r = records[k];
         TMass& mass = *MassStore::Cold(points_.slot[static_cast<size_t>(r.a)]).owner;
         if (r.b == ContactLog::BOUNDS) {
             TColEvent::QueueFirstContact(mass, TColEvent::MASS_BOUNDS, world, r.x, r.y, r.force);
