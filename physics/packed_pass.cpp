@@ -139,7 +139,12 @@ bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
     constraints_.Clear();
     for (size_t k = 0; k < constraints.size(); ++k) {
         // The constraints lie about the heap: ask for the next ones early.
-        if (k + PREFETCH_AHEAD < constraints.size()) __builtin_prefetch(constraints[k + PREFETCH_AHEAD]);
+        // A constraint spans several lines (its masses and slots lie past
+        // the first): ask for all of them.
+        if (k + PREFETCH_AHEAD < constraints.size()) {
+            const char* ahead = reinterpret_cast<const char*>(constraints[k + PREFETCH_AHEAD]);
+            for (size_t at = 0; at < sizeof(TConstraint); at += 64) __builtin_prefetch(ahead + at);
+        }
         TConstraint* c = constraints[k];
         constraints_.a.push_back(PointOf(c->MassSlot(0)));
         constraints_.b.push_back(PointOf(c->MassSlot(1)));
