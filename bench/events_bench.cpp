@@ -21,33 +21,32 @@ std::vector<std::shared_ptr<TMass>> PairMasses(int pairs) {
     return masses;
 }
 
-void EventsOfSteps(benchmark::State& state) {
+// Steps of `pairs` distinct pairs with CONTACTS_PER_PAIR contacts each,
+// emitted by emit(first, second); the queue is flushed before each step.
+template <typename Emit>
+void EmitSteps(benchmark::State& state, Emit emit) {
     KinetraInit();
     const int pairs = static_cast<int>(state.range(0));
     auto masses = PairMasses(pairs);
     for (auto _ : state) {
         TColEvent::Flush();
         for (int round = 0; round < CONTACTS_PER_PAIR; ++round)
-            for (int p = 0; p < pairs; ++p)
-                TColEvent::EmitContact(*masses[2 * p], TColEvent::MASS_MASS, *masses[2 * p + 1], 1.0f,
-                                       2.0f, 0.5f);
+            for (int p = 0; p < pairs; ++p) emit(masses[2 * p], masses[2 * p + 1]);
     }
     state.SetItemsProcessed(state.iterations() * pairs * CONTACTS_PER_PAIR);
     TColEvent::Flush();
 }
 
+void EventsOfSteps(benchmark::State& state) {
+    EmitSteps(state, [](const std::shared_ptr<TMass>& a, const std::shared_ptr<TMass>& b) {
+        TColEvent::EmitContact(*a, TColEvent::MASS_MASS, *b, 1.0f, 2.0f, 0.5f);
+    });
+}
+
 void EventsCreateEmit(benchmark::State& state) {
-    KinetraInit();
-    const int pairs = static_cast<int>(state.range(0));
-    auto masses = PairMasses(pairs);
-    for (auto _ : state) {
-        TColEvent::Flush();
-        for (int round = 0; round < CONTACTS_PER_PAIR; ++round)
-            for (int p = 0; p < pairs; ++p)
-                TColEvent::Emit(TColEvent::Create(masses[2 * p], masses[2 * p + 1], 1.0f, 2.0f, 0.5f));
-    }
-    state.SetItemsProcessed(state.iterations() * pairs * CONTACTS_PER_PAIR);
-    TColEvent::Flush();
+    EmitSteps(state, [](const std::shared_ptr<TMass>& a, const std::shared_ptr<TMass>& b) {
+        TColEvent::Emit(TColEvent::Create(a, b, 1.0f, 2.0f, 0.5f));
+    });
 }
 
 }  // namespace

@@ -30,17 +30,10 @@ constexpr double FRAME_BUDGET_MS = 1000.0 / 60.0;
 void GameFrame(benchmark::State& state, const dustrunner::InputScript& drive) {
     dustrunner::InputScript script = drive;
     auto input = std::make_shared<platform::ScriptedInput>();
-    platform::SetInputSource(input);
-    dustrunner::InitGame();
-    if (std::string problem = dustrunner::CheckMedia(); !problem.empty()) {
+    if (std::string problem = dustrunner::StartOnMemoryDisplay(1024, 768, input); !problem.empty()) {
         state.SkipWithError(problem.c_str());
         return;
     }
-    if (!platform::MemoryGraphics(1024, 768)) {
-        state.SkipWithError("cannot open the memory display");
-        return;
-    }
-    dustrunner::StartGame(1.0f);
 
     std::vector<double> ms;
     ms.reserve(static_cast<size_t>(state.max_iterations));

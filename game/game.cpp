@@ -100,6 +100,16 @@ void InitGame() {
     TThrust::thrustList().clear();
 }
 
+std::string StartOnMemoryDisplay(int width, int height, std::shared_ptr<platform::ScriptedInput> input) {
+    platform::SetInputSource(std::move(input));
+    InitGame();
+    if (std::string problem = CheckMedia(); !problem.empty()) return problem;
+    if (!platform::MemoryGraphics(width, height))
+        return "Cannot open the memory display: " + platform::GraphicsError();
+    StartGame(static_cast<float>(width) / 1024.0f);
+    return "";
+}
+
 std::string CheckMedia() {
     for (const char* body : {WHEEL1_FILE, WHEEL2_FILE})
         if (!BodyHasMasses(body, 1)) return Unusable(body);

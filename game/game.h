@@ -12,6 +12,10 @@ class TBuggy;
 class TImage;
 class TZone;
 
+namespace platform {
+class ScriptedInput;
+}
+
 namespace dustrunner {
 
 struct GameState {
@@ -32,6 +36,11 @@ void InitGame();
 std::string CheckMedia();
 // Start-up once the display is open: world, view, level, logo, crates, buggy.
 void StartGame(float displayScale);
+// The whole start-up on the display-free backend, as the runner, the soak,
+// the benchmarks and the tests play the game: the input source, the media
+// check, a width x height memory display and StartGame. Returns "" or what
+// stopped it.
+std::string StartOnMemoryDisplay(int width, int height, std::shared_ptr<platform::ScriptedInput> input);
 // One frame: controls, particles, reset, world step, camera, drawing,
 // presenting. False once Escape ended the loop.
 bool RunFrame();

@@ -84,19 +84,11 @@ int main(int argc, char** argv) {
     }
 
     auto input = std::make_shared<platform::ScriptedInput>();
-    platform::SetInputSource(input);
     if (opt.seed) platform::SeedRnd(opt.seed);
-    dustrunner::InitGame();
-    std::string problem = dustrunner::CheckMedia();
-    if (!problem.empty()) {
+    if (std::string problem = dustrunner::StartOnMemoryDisplay(opt.width, opt.height, input); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
-    if (!platform::MemoryGraphics(opt.width, opt.height)) {
-        std::fprintf(stderr, "Cannot open the memory display: %s\n", platform::GraphicsError().c_str());
-        return 1;
-    }
-    dustrunner::StartGame(opt.width / 1024.0f);
 
     if (trace) std::fprintf(trace, "frame x y rotation crates particles level_contacts\n");
     int frame = 1;

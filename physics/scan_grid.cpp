@@ -40,18 +40,22 @@ void ScanGrid::Reserve(int c, uint32_t n) {
     if (needed > cell.room) Move(cell, RoundUpToLanes(needed));
 }
 
+void ScanGrid::MoveEntry(uint32_t from, uint32_t to) {
+    const int32_t p = who_[from];
+    x_[to] = x_[from];
+    y_[to] = y_[from];
+    r_[to] = r_[from];
+    g_[to] = g_[from];
+    who_[to] = p;
+    at_[static_cast<size_t>(p)] = to;
+}
+
 void ScanGrid::Move(Cell& cell, uint32_t room) {
     const uint32_t begin = Take(room);
     uint32_t to = begin;
     for (uint32_t k = cell.begin; k < cell.end; ++k) {
-        const int32_t p = who_[k];
-        if (p < 0) continue;
-        x_[to] = x_[k];
-        y_[to] = y_[k];
-        r_[to] = r_[k];
-        g_[to] = g_[k];
-        who_[to] = p;
-        at_[static_cast<size_t>(p)] = to;
+        if (who_[k] < 0) continue;
+        MoveEntry(k, to);
         ++to;
     }
     cell.begin = cell.head = begin;
@@ -62,16 +66,8 @@ void ScanGrid::Move(Cell& cell, uint32_t room) {
 void ScanGrid::Squeeze(Cell& cell) {
     uint32_t to = cell.begin;
     for (uint32_t k = cell.begin; k < cell.end; ++k) {
-        const int32_t p = who_[k];
-        if (p < 0) continue;
-        if (to != k) {
-            x_[to] = x_[k];
-            y_[to] = y_[k];
-            r_[to] = r_[k];
-            g_[to] = g_[k];
-            who_[to] = p;
-            at_[static_cast<size_t>(p)] = to;
-        }
+        if (who_[k] < 0) continue;
+        if (to != k) MoveEntry(k, to);
         ++to;
     }
     for (uint32_t k = to; k < cell.end; ++k) {

@@ -143,6 +143,8 @@ private:
     void Squeeze(Cell& cell);
     // Moves cell c to a fresh run with room for at least `room` entries.
     void Move(Cell& cell, uint32_t room);
+    // Copies the entry at `from` (not a hole) to `to` and repoints its mass.
+    void MoveEntry(uint32_t from, uint32_t to);
 
     static constexpr float REACH_MARGIN = 0.0625f;
     static constexpr float REACH_SCALE = 1.0f / 4096.0f;

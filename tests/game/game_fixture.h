@@ -18,11 +18,7 @@ class GameRun : public ::testing::Test {
 protected:
     void SetUp() override {
         input = std::make_shared<platform::ScriptedInput>();
-        platform::SetInputSource(input);
-        dustrunner::InitGame();
-        ASSERT_EQ(dustrunner::CheckMedia(), "");
-        ASSERT_TRUE(platform::MemoryGraphics(1024, 768));
-        dustrunner::StartGame(1.0f);
+        ASSERT_EQ(dustrunner::StartOnMemoryDisplay(1024, 768, input), "");
         ASSERT_TRUE(dustrunner::Game().buggy);
     }
     void TearDown() override {

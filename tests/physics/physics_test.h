@@ -14,6 +14,8 @@
 #include "physics/mass.h"
 #include "physics/world.h"
 #include "physics/zone.h"
+#include "platform/display.h"
+#include "platform/draw.h"
 #include "platform/hooks.h"
 
 class PhysicsTest : public ::testing::Test {
@@ -57,3 +59,22 @@ protected:
 private:
     std::vector<std::pair<platform::HookFunction, ObjectPtr>> hooks_;
 };
+
+// A 200 x 200 memory screen with a fresh drawing state, cleared, and a world
+// whose view maps world coordinates to pixels one to one.
+inline void OpenPixelWorld() {
+    ASSERT_TRUE(platform::MemoryGraphics(200, 200)) << platform::GraphicsError();
+    platform::ResetDrawState();
+    TPhysics::Create(200, 200, 0, 0, 1);
+    TPhysics::SetDrawCoords(100, 100);
+    platform::Cls();
+}
+
+inline void ClosePixelWorld() {
+    TPhysics::Free();
+    platform::ResetDrawState();
+    platform::EndGraphics();
+}
+
+// The colour of a pixel without its alpha.
+inline uint32_t Rgb(int x, int y) { return platform::ReadPixel(x, y) & 0xFFFFFF; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "physics/world.h"
+#include "physics_test.h"
 #include "physics/zone.h"
 #include "platform/display.h"
 #include "platform/draw.h"
@@ -283,18 +284,9 @@ TEST(QuadTreeTest, DeepChainNeedsNoRecursion) {
 
 class QuadTreeDrawTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(platform::MemoryGraphics(200, 200)) << platform::GraphicsError();
-        platform::ResetDrawState();
-        TPhysics::Create(200, 200, 0, 0, 1);
-        TPhysics::SetDrawCoords(100, 100);  // world coordinates are pixels
-        platform::Cls();
-    }
-    void TearDown() override {
-        TPhysics::Free();
-        platform::EndGraphics();
-    }
-    static bool Lit(int x, int y) { return (platform::ReadPixel(x, y) & 0xFFFFFF) != 0; }
+    void SetUp() override { OpenPixelWorld(); }
+    void TearDown() override { ClosePixelWorld(); }
+    static bool Lit(int x, int y) { return Rgb(x, y) != 0; }
 };
 
 TEST_F(QuadTreeDrawTest, LeavesFilledOrCrossed) {

@@ -44,22 +44,16 @@ class RigDrawTest : public PhysicsTest {
 protected:
     void SetUp() override {
         PhysicsTest::SetUp();
-        ASSERT_TRUE(platform::MemoryGraphics(200, 200)) << platform::GraphicsError();
-        platform::ResetDrawState();
-        TPhysics::Create(200, 200, 0, 0, 1);
-        TPhysics::SetDrawCoords(100, 100);
+        OpenPixelWorld();
         bar = SolidImage(21, 3);
         platform::SetImageHandle(*bar, 0, 1);
         mass = TMass::Create(100, 100, 1, 1, 0, 0);
         below = TMass::Create(100, 110, 1, 1, 0, 0);  // from mass: 90 degrees
-        platform::Cls();
     }
     void TearDown() override {
-        platform::ResetDrawState();
-        platform::EndGraphics();
+        ClosePixelWorld();
         PhysicsTest::TearDown();
     }
-    static uint32_t Rgb(int x, int y) { return platform::ReadPixel(x, y) & 0xFFFFFF; }
 
     ImagePtr bar;
     std::shared_ptr<TMass> mass, below;

@@ -230,18 +230,13 @@ class ZoneDrawTest : public ZoneTest {
 protected:
     void SetUp() override {
         PhysicsTest::SetUp();
-        ASSERT_TRUE(platform::MemoryGraphics(200, 200)) << platform::GraphicsError();
-        platform::ResetDrawState();
-        TPhysics::Create(200, 200, 0, 0, 1);
-        TPhysics::SetDrawCoords(100, 100);  // world coordinates are pixels
-        platform::Cls();
+        OpenPixelWorld();
     }
     void TearDown() override {
-        platform::ResetDrawState();
-        platform::EndGraphics();
+        ClosePixelWorld();
         PhysicsTest::TearDown();
     }
-    static uint32_t Pixel(int x, int y) { return platform::ReadPixel(x, y) & 0xFFFFFF; }
+    static uint32_t Pixel(int x, int y) { return Rgb(x, y); }
 };
 
 TEST_F(ZoneDrawTest, EachStyleAtItsPosition) {

@@ -26,11 +26,7 @@ namespace {
 class HealthOfAGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        platform::SetInputSource(std::make_shared<platform::ScriptedInput>());
-        InitGame();
-        ASSERT_EQ(CheckMedia(), "");
-        ASSERT_TRUE(platform::MemoryGraphics(1024, 768));
-        StartGame(1.0f);
+        ASSERT_EQ(StartOnMemoryDisplay(1024, 768, std::make_shared<platform::ScriptedInput>()), "");
         health = std::make_unique<soak::WorldHealth>();
         for (int i = 0; i < 30; ++i) RunFrame();
     }

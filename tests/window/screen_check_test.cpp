@@ -18,11 +18,7 @@ namespace {
 
 // A frame the game drew on the memory display, as an image.
 ImagePtr GameFrame() {
-    platform::SetInputSource(std::make_shared<platform::ScriptedInput>());
-    dustrunner::InitGame();
-    EXPECT_EQ(dustrunner::CheckMedia(), "");
-    EXPECT_TRUE(platform::MemoryGraphics(1024, 768));
-    dustrunner::StartGame(1.0f);
+    EXPECT_EQ(dustrunner::StartOnMemoryDisplay(1024, 768, std::make_shared<platform::ScriptedInput>()), "");
     for (int i = 0; i < 10; ++i) dustrunner::RunFrame();
     TempDir dir;
     EXPECT_TRUE(platform::SaveScreenshot(dir.Path("frame.png")));

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "game/buggy.h"
@@ -108,28 +107,29 @@ void WriteScript(const std::vector<Pattern>& plan, const char* path) {
     std::fclose(f);
 }
 
-// The patterns for the next segment, best first, with what each leads to.
+// What a pattern for the next segment leads to.
+struct Candidate {
+    float score;
+    Pattern pattern;
+    Outcome outcome;
+};
+
+// The patterns for the next segment, best first, and which one the plan took.
 struct Choice {
-    std::vector<std::pair<float, Pattern>> ranked;
-    std::vector<Outcome> outcomes;
+    std::vector<Candidate> ranked;
     size_t taken = 0;
 };
 
 Choice Rank(std::vector<Pattern>& plan) {
-    std::vector<std::tuple<float, int, Outcome>> tried;
-    for (int k = 0; k < static_cast<int>(std::size(PATTERNS)); ++k) {
-        plan.push_back(PATTERNS[k]);
+    Choice c;
+    for (const Pattern& p : PATTERNS) {
+        plan.push_back(p);
         Outcome o = Play(plan);
-        tried.emplace_back(Score(o, plan), k, o);
+        c.ranked.push_back({Score(o, plan), p, o});
         plan.pop_back();
     }
-    std::stable_sort(tried.begin(), tried.end(),
-                     [](const auto& a, const auto& b) { return std::get<0>(a) > std::get<0>(b); });
-    Choice c;
-    for (const auto& [score, k, o] : tried) {
-        c.ranked.emplace_back(score, PATTERNS[k]);
-        c.outcomes.push_back(o);
-    }
+    std::stable_sort(c.ranked.begin(), c.ranked.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
     return c;
 }
 
@@ -152,10 +152,10 @@ int main(int argc, char** argv) {
     int budget = 400;            // rankings before giving up
     while (static_cast<int>(plan.size()) * SEGMENT < maxFrames && budget-- > 0) {
         choices.push_back(Rank(plan));
-        Choice& c = choices.back();
-        plan.push_back(c.ranked[0].second);
-        reached.push_back(c.outcomes[0].x);
-        const Outcome& o = c.outcomes[0];
+        const Candidate& best = choices.back().ranked[0];
+        plan.push_back(best.pattern);
+        reached.push_back(best.outcome.x);
+        const Outcome& o = best.outcome;
         std::printf("frame %zu: x %.0f y %.0f rot %.0f thrust %d\n", plan.size() * SEGMENT, o.x, o.y, o.rot,
                     ThrustFrames(plan));
         std::fflush(stdout);
@@ -175,8 +175,8 @@ int main(int argc, char** argv) {
         reached.resize(keep);
         Choice& back = choices[keep - 1];
         ++back.taken;
-        plan[keep - 1] = back.ranked[back.taken].second;
-        reached[keep - 1] = back.outcomes[back.taken].x;
+        plan[keep - 1] = back.ranked[back.taken].pattern;
+        reached[keep - 1] = back.ranked[back.taken].outcome.x;
         std::printf("stalled: back to frame %zu, choice %zu\n", keep * SEGMENT, back.taken);
     }
     WriteScript(plan, argv[1]);

@@ -83,19 +83,11 @@ int main(int argc, char** argv) {
     if (opt.frames <= 0 || opt.every <= 0) return Usage("frames and every must be positive");
 
     auto input = std::make_shared<platform::ScriptedInput>();
-    platform::SetInputSource(input);
     platform::SeedRnd(opt.seed);
-    dustrunner::InitGame();
-    const std::string media = dustrunner::CheckMedia();
-    if (!media.empty()) {
-        std::fprintf(stderr, "%s\n", media.c_str());
+    if (std::string problem = dustrunner::StartOnMemoryDisplay(1024, 768, input); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
-    if (!platform::MemoryGraphics(1024, 768)) {
-        std::fprintf(stderr, "Cannot open the memory display: %s\n", platform::GraphicsError().c_str());
-        return 1;
-    }
-    dustrunner::StartGame(1.0f);
 
     const soak::WorldHealth health;
     soak::RandomDriver driver(opt.seed);
