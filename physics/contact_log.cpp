@@ -34,13 +34,6 @@ void ContactLog::Reset(int32_t points, bool replace) {
     replace_ = replace;
 }
 
-void ContactLog::Merge(int32_t record, float x, float y, float force) {
-    Record& r = records_[static_cast<size_t>(record)];
-    r.x = x;
-    r.y = y;
-    r.force = replace_ ? force : r.force + force;
-}
-
 void ContactLog::Bounds(int32_t a, float x, float y, float force) {
     int32_t& record = boundsRecord_[static_cast<size_t>(a)];
     if (record >= 0) {
@@ -51,18 +44,9 @@ void ContactLog::Bounds(int32_t a, float x, float y, float force) {
     records_.push_back(Record{a, BOUNDS, x, y, force});
 }
 
-void ContactLog::Pair(int32_t a, int32_t b, float x, float y, float force) {
-    // Every pair is listed with both of its points, so a's list (and the
-    // spill table once a's list has overflowed) has it if anything has.
-    const Partners& listed = partners_[static_cast<size_t>(a)];
-    for (int k = 0; k < listed.count; ++k) {
-        if (listed.other[k] == b) {
-            Merge(listed.record[k], x, y, force);
-            return;
-        }
-    }
+void ContactLog::PairNotListed(int32_t a, int32_t b, float x, float y, float force) {
     const uint64_t key = PairKey(a, b);
-    if (listed.spilled) {
+    if (partners_[static_cast<size_t>(a)].spilled) {
         const int32_t record = FindSpilled(key);
         if (record >= 0) {
             Merge(record, x, y, force);

@@ -220,9 +220,9 @@ void PackedPass::Contact(int32_t a, int32_t b) {
     float x, y, force;
     if (!ResolveContact(points_.At(a), points_.At(b), x, y, force)) return;
     if (logging_) log_.Pair(a, b, x, y, force);
-    const PointData& da = points_.data[static_cast<size_t>(a)];
+    // a is the point taking its turn: its entry is brought up to date when
+    // the turn ends (see GridPass).
     const PointData& db = points_.data[static_cast<size_t>(b)];
-    grid_.Sync(a, da.x, da.y);
     grid_.Sync(b, db.x, db.y);
 }
 
@@ -232,13 +232,21 @@ void PackedPass::GridPass(int32_t j) {
     const float group = points_.group[static_cast<size_t>(j)];
     if (group == 0.0f) return;  // passes nobody
     const PointData& d = points_.data[static_cast<size_t>(j)];
+    // The turn's own entry only matters to the turn itself when it passes
+    // its own group rule, which only a NaN group does; otherwise it is
+    // brought up to date once, at the end of the turn.
+    const bool meetsItself = group != group;
     for (int gx = cx - 1; gx <= cx + 1; ++gx) {
         if (gx < 0 || gx >= size_) continue;
         for (int gy = cy - 1; gy <= cy + 1; ++gy) {
             if (gy < 0 || gy >= size_) continue;
-            grid_.Scan(CellAt(gx, gy), d.x, d.y, d.radius, group, [&](int32_t o) { Contact(j, o); });
+            grid_.Scan(CellAt(gx, gy), d.x, d.y, d.radius, group, [&](int32_t o) {
+                Contact(j, o);
+                if (meetsItself) grid_.Sync(j, d.x, d.y);
+            });
         }
     }
+    grid_.Sync(j, d.x, d.y);
 }
 
 void PackedPass::PairPass(int32_t j) {
@@ -246,6 +254,8 @@ void PackedPass::PairPass(int32_t j) {
     if (group == 0.0f) return;  // passes nobody
     const PointData& d = points_.data[static_cast<size_t>(j)];
     // The row holds point k at entry k: the points after j.
+    // The scans of later turns start after their own entries: this turn's
+    // entry is read again only after Compact has copied it afresh.
     grid_.ScanFrom(0, static_cast<uint32_t>(j) + 1, d.x, d.y, d.radius, group, [&](int32_t o) { Contact(j, o); });
 }
 

@@ -15,9 +15,9 @@ namespace kinetra {
 
 constexpr int PASS_LANES = 4;
 
-// Bit k set: candidate k of the four passes the group rule against `group`
-// (its group non-zero and different) and the box test against a circle of
-// radius r at (x, y), and is not a sure miss. The comparisons are the scalar
+// PassMask: bit k set when candidate k of the four passes the group rule
+// against the probe's group (its group non-zero and different) and the box
+// test against the probe's circle, and is not a sure miss. The comparisons are the scalar
 // ones lane by lane, NaN included: `!=` holds for NaN, `>` does not.
 //
 // A sure miss passes the box test but lies so far off that TMass::Collide
@@ -26,19 +26,25 @@ constexpr int PASS_LANES = 4;
 // R * R). The square root of at least R squared, rounded, is at least R, so
 // Collide's depth comes out at least 0 and it changes nothing. An infinite R
 // is never a sure miss (there the depth is infinity minus infinity).
-inline unsigned PassMask(const float* cx, const float* cy, const float* cr, const float* cg, float x,
-                         float y, float r, float group) {
+// The circle a scan tests candidates against, spread over the lanes once
+// rather than for every four candidates.
+struct PassProbe {
     using F4 = float __attribute__((vector_size(16)));
+    F4 x, y, r, group;
+
+    PassProbe(float px, float py, float pr, float pgroup)
+        : x{px, px, px, px}, y{py, py, py, py}, r{pr, pr, pr, pr}, group{pgroup, pgroup, pgroup, pgroup} {}
+};
+
+inline unsigned PassMask(const float* cx, const float* cy, const float* cr, const float* cg,
+                         const PassProbe& probe) {
+    using F4 = PassProbe::F4;
     using I4 = int32_t __attribute__((vector_size(16)));
     F4 X, Y, Rad, G;
     std::memcpy(&X, cx, sizeof X);
     std::memcpy(&Y, cy, sizeof Y);
     std::memcpy(&Rad, cr, sizeof Rad);
     std::memcpy(&G, cg, sizeof G);
-    const F4 mx = {x, x, x, x};
-    const F4 my = {y, y, y, y};
-    const F4 mr = {r, r, r, r};
-    const F4 mg = {group, group, group, group};
     const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     const F4 infinity = {INFINITY, INFINITY, INFINITY, INFINITY};
     // 1 + 2^-20: fl(R * R) is within 2^-24 of R squared, and this lifts it
@@ -46,12 +52,12 @@ inline unsigned PassMask(const float* cx, const float* cy, const float* cr, cons
     constexpr float ROUNDING_ROOM = 1.0f + 1.0f / 1048576.0f;
     const F4 room = {ROUNDING_ROOM, ROUNDING_ROOM, ROUNDING_ROOM, ROUNDING_ROOM};
     const I4 noSign = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-    const F4 R = mr + Rad;
-    const F4 dx = X - mx;
-    const F4 dy = Y - my;
+    const F4 R = probe.r + Rad;
+    const F4 dx = X - probe.x;
+    const F4 dy = Y - probe.y;
     const F4 adx = (F4)((I4)dx & noSign);  // |X - x|
     const F4 ady = (F4)((I4)dy & noSign);
-    const I4 pass = (G != zero) & (G != mg) & ~(adx > R) & ~(ady > R);
+    const I4 pass = (G != zero) & (G != probe.group) & ~(adx > R) & ~(ady > R);
     // Collide's dx is x - X: the same square.
     const I4 sureMiss = (dx * dx + dy * dy >= (R * R) * room) & (R < infinity);
     const I4 test = pass & ~sureMiss;

@@ -125,13 +125,15 @@ private:
     void ScanRun(uint32_t from, const uint32_t& end, const float& x, const float& y, float r, float group,
                  Contact& contact) const {
         unsigned first = ~0u << (from % PASS_LANES);  // the lanes of the first block from `from` on
+        PassProbe probe(x, y, r, group);
         for (uint32_t base = from - from % PASS_LANES; base < end; base += PASS_LANES, first = ~0u) {
-            auto pass = [&] { return PassMask(&x_[base], &y_[base], &r_[base], &g_[base], x, y, r, group) & first; };
+            auto pass = [&] { return PassMask(&x_[base], &y_[base], &r_[base], &g_[base], probe) & first; };
             for (unsigned mask = pass(); mask != 0;) {
                 const int lane = __builtin_ctz(mask);
                 contact(who_[base + static_cast<uint32_t>(lane)]);
                 // The contact moved the circle and the entry: test the lanes
                 // after this one again.
+                probe = PassProbe(x, y, r, group);
                 mask = pass() & (~0u << (lane + 1));
             }
         }

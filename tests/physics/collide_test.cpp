@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bench/scenes.h"
+#include "physics/solver_math.h"
 #include "physics_test.h"
 
 namespace {
@@ -89,6 +90,25 @@ TEST_F(CollideTest, FrictionAgainstAFrozenMass) {
     }
     EXPECT_EQ(rock->GetX(), 0.0f);
     EXPECT_EQ(rock->GetVY(), 0.0f);
+}
+
+// The friction share picks F / T only when F < T; the quotient is computed
+// either way, so it may be infinite or NaN when it is not picked.
+TEST(FrictionShareTest, SelectLessPicksLikeTheComparison) {
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    struct Case { float a, b; };
+    const Case cases[] = {{1, 2}, {2, 1}, {1, 1}, {0, 0}, {1, 0}, {-1, 0}, {nan, 1}, {1, nan},
+                          {-inf, inf}, {inf, inf}, {-0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        const float quotient = c.a / c.b;
+        const float expected = c.a < c.b ? quotient : 1.0f;
+        const float got = kinetra::SelectLess(c.a, c.b, quotient, 1.0f);
+        EXPECT_EQ(std::isnan(got), std::isnan(expected)) << c.a << " " << c.b;
+        if (!std::isnan(expected)) {
+            EXPECT_EQ(got, expected) << c.a << " " << c.b;
+        }
+    }
 }
 
 TEST_F(CollideTest, FrictionBetweenFreeMassesMovesTowardsTheMeanTangent) {
