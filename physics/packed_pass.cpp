@@ -152,25 +152,21 @@ bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
         constraints_.stiffness.push_back(c->stiffness);
     }
 
-    if (gridOn_) {
-        // Masses filed in the grid take part in contacts whether listed or not.
-        for (int gx = 0; gx < size_; ++gx)
-            for (int gy = 0; gy < size_; ++gy)
-                world.shiftgrid[gx][gy].ForEachSlot([this](int32_t slot) { PointOf(slot); });
-    }
-    points_.Gather();
     if (!gridOn_) {
+        points_.Gather();
         FileInOneRow();
         return true;
     }
     FileInCells(world);
+    points_.Gather();
     for (int32_t j = 0; j < turns_; ++j)
         if (grid_.CellOf(j) < 0) return false;
     return true;
 }
 
 void PackedPass::FileInCells(TPhysics& world) {
-    grid_.Reset(size_ * size_, points_.Count());
+    // Every point is a mass of the store: as many points as slots at most.
+    grid_.Reset(size_ * size_, MassStore::Used());
     for (int gx = 0; gx < size_; ++gx) {
         for (int gy = 0; gy < size_; ++gy) {
             const TGridCell& cell = world.shiftgrid[gx][gy];
@@ -178,9 +174,10 @@ void PackedPass::FileInCells(TPhysics& world) {
             // Room for every mass to be re-filed here once before a squeeze.
             grid_.Reserve(c, 2 * static_cast<uint32_t>(cell.Count()) + PASS_LANES);
             cell.ForEachSlot([&](int32_t slot) {
-                const int32_t p = pointOf_[static_cast<size_t>(slot)];
-                const PointData& d = points_.data[static_cast<size_t>(p)];
-                grid_.Append(c, p, d.x, d.y, d.radius, points_.group[static_cast<size_t>(p)]);
+                // Masses filed in the grid take part in contacts whether
+                // listed or not. The numbers are those Gather copies.
+                const MassHot& hot = MassStore::Hot(slot);
+                grid_.Append(c, PointOf(slot), hot.posX, hot.posY, hot.radius, hot.colGroup);
             });
         }
     }
