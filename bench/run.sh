@@ -34,15 +34,20 @@ else
   echo "no yardsticks at $yard_src: ratios left out" >&2
 fi
 
+# Every timed program runs on the same core, the last one (the first tends to
+# take the machine's interrupts), so that the ratios compare like with like.
+pin=()
+if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
+
 # "<mean ms> <median ms>" of one pile benchmark.
 pile() {
-  "$bench" --benchmark_filter="^$1/$2/" 2>/dev/null |
+  "${pin[@]}" "$bench" --benchmark_filter="^$1/$2/" 2>/dev/null |
     awk -v name="$1/$2/" 'index($1, name) == 1 {
       for (i = 1; i <= NF; i++) if ($i ~ /^median_ms=/) { split($i, kv, "="); med = kv[2] }
       print $2, med }'
 }
 # ms_per_step of a yardstick run.
-yard() { "$@" 2>/dev/null | sed -n 's/.*ms_per_step=\([0-9.]*\).*/\1/p'; }
+yard() { "${pin[@]}" "$@" 2>/dev/null | sed -n 's/.*ms_per_step=\([0-9.]*\).*/\1/p'; }
 
 printf '\nCrate pile, ms per step over steps 300-600 (%s)\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
 printf '%-6s %-5s %10s %10s %12s %8s %12s %8s\n' grid N mean median verlet_ref ratio box2d ratio
@@ -64,4 +69,4 @@ done
 echo "ratio = our median / yardstick median; the target is at most 1.5 against verlet_ref at N = 1000 and 4000"
 
 printf '\nCollision events, 4 contacts per pair per step\n'
-"$bench" --benchmark_filter='^Events' 2>/dev/null | awk '/^Events/ { print }'
+"${pin[@]}" "$bench" --benchmark_filter='^Events' 2>/dev/null | awk '/^Events/ { print }'
