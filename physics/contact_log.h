@@ -73,7 +73,6 @@ private:
 #endif
     }
 
-    void PairNotListed(int32_t a, int32_t b, float x, float y, float force);
     struct Spill {
         uint64_t key;
         int32_t record;
@@ -86,6 +85,8 @@ private:
         r.y = y;
         r.force = replace_ ? force : r.force + force;
     }
+    // Pair's rare path: a pair not in a's list, found in the spill table or new.
+    void PairNotListed(int32_t a, int32_t b, float x, float y, float force);
     void List(int32_t p, int32_t other, int32_t record);
     int32_t FindSpilled(uint64_t key) const;
     void AddSpilled(uint64_t key, int32_t record);

@@ -250,9 +250,9 @@ void PackedPass::PairPass(int32_t j) {
     const float group = points_.group[static_cast<size_t>(j)];
     if (group == 0.0f) return;  // passes nobody
     const PointData& d = points_.data[static_cast<size_t>(j)];
-    // The row holds point k at entry k: the points after j.
-    // The scans of later turns start after their own entries: this turn's
-    // entry is read again only after Compact has copied it afresh.
+    // The row holds point k at entry k: the points after j. Later turns scan
+    // only the entries after their own, so j's entry is read again only
+    // once Compact has copied it afresh.
     grid_.ScanFrom(0, static_cast<uint32_t>(j) + 1, d.x, d.y, d.radius, group, [&](int32_t o) { Contact(j, o); });
 }
 

@@ -15,17 +15,6 @@ namespace kinetra {
 
 constexpr int PASS_LANES = 4;
 
-// PassMask: bit k set when candidate k of the four passes the group rule
-// against the probe's group (its group non-zero and different) and the box
-// test against the probe's circle, and is not a sure miss. The comparisons are the scalar
-// ones lane by lane, NaN included: `!=` holds for NaN, `>` does not.
-//
-// A sure miss passes the box test but lies so far off that TMass::Collide
-// finds no overlap: its squared distance, computed as Collide computes it,
-// is at least the square of the radii's sum R (with room for the rounding of
-// R * R). The square root of at least R squared, rounded, is at least R, so
-// Collide's depth comes out at least 0 and it changes nothing. An infinite R
-// is never a sure miss (there the depth is infinity minus infinity).
 // The circle a scan tests candidates against, spread over the lanes once
 // rather than for every four candidates.
 struct PassProbe {
@@ -36,6 +25,17 @@ struct PassProbe {
         : x{px, px, px, px}, y{py, py, py, py}, r{pr, pr, pr, pr}, group{pgroup, pgroup, pgroup, pgroup} {}
 };
 
+// Bit k set: candidate k of the four passes the group rule against the
+// probe's group (its group non-zero and different) and the box test against
+// the probe's circle, and is not a sure miss. The comparisons are the scalar
+// ones lane by lane, NaN included: `!=` holds for NaN, `>` does not.
+//
+// A sure miss passes the box test but lies so far off that TMass::Collide
+// finds no overlap: its squared distance, computed as Collide computes it,
+// is at least the square of the radii's sum R (with room for the rounding of
+// R * R). The square root of at least R squared, rounded, is at least R, so
+// Collide's depth comes out at least 0 and it changes nothing. An infinite R
+// is never a sure miss (there the depth is infinity minus infinity).
 inline unsigned PassMask(const float* cx, const float* cy, const float* cr, const float* cg,
                          const PassProbe& probe) {
     using F4 = PassProbe::F4;
