@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "game/game.h"
 #include "game/input_script.h"
 #include "platform/display.h"
@@ -40,12 +40,7 @@ void GameFrame(benchmark::State& state, const dustrunner::InputScript& drive) {
     int frame = 0;
     for (auto _ : state) {
         script.Apply(++frame, *input);
-        const auto t0 = std::chrono::steady_clock::now();
-        dustrunner::RunFrame();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1e3);
+        ms.push_back(bench::TimedMs(state, [] { dustrunner::RunFrame(); }));
     }
     dustrunner::EndGame();
     platform::EndGraphics();
@@ -54,8 +49,7 @@ void GameFrame(benchmark::State& state, const dustrunner::InputScript& drive) {
     double sum = 0;
     for (double m : ms) sum += m;
     const double mean = sum / static_cast<double>(ms.size());
-    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
-    const double median = ms[ms.size() / 2];
+    const double median = bench::Median(ms);
     state.counters["median_ms"] = median;
     state.counters["worst_ms"] = *std::max_element(ms.begin(), ms.end());
     state.counters["budget_mean_pct"] = 100 * mean / FRAME_BUDGET_MS;

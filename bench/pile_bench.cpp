@@ -3,11 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "bench/scenes.h"
+#include "bench/timing.h"
 #include "physics/colevent.h"
 #include "physics/kinetra.h"
 #include "physics/world.h"
@@ -25,16 +24,8 @@ void PileStep(benchmark::State& state, bool grid) {
 
     std::vector<double> ms;
     ms.reserve(MEASURED_STEPS);
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        TPhysics::Update();
-        const auto t1 = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(t1 - t0).count();
-        state.SetIterationTime(seconds);
-        ms.push_back(seconds * 1e3);
-    }
-    std::nth_element(ms.begin(), ms.begin() + static_cast<std::ptrdiff_t>(ms.size() / 2), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
+    for (auto _ : state) ms.push_back(bench::TimedMs(state, [] { TPhysics::Update(); }));
+    state.counters["median_ms"] = bench::Median(ms);
     state.counters["masses"] = static_cast<double>(TPhysics::massList->Count());
     state.counters["events"] = static_cast<double>(TColEvent::eventQueue.Count());
 

@@ -21,11 +21,7 @@ size_t HashPair(const TObject* a, const TObject* b) {
 constexpr size_t MIN_SLOTS = 1024;
 constexpr size_t PREFETCH_AHEAD = 8;
 
-// Asks for the line of a shared object's counts, which lie just before the
-// object when it was made by make_shared. Only a hint: any address will do.
-void PrefetchCounts(const void* object) {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(object) - 16), 1);
-}
+using kinetra::PrefetchSharedCounts;
 
 // The shared reference of an object that the step passes by reference.
 ObjectPtr Shared(int id, TObject& other) {
@@ -128,7 +124,7 @@ std::shared_ptr<TColEvent> TColEvent::NewEvent() {
     // The spare events lie about the heap: ask for one that comes later.
     if (spare_.size() > PREFETCH_AHEAD) {
         const TColEvent* later = spare_[spare_.size() - 1 - PREFETCH_AHEAD].get();
-        PrefetchCounts(later);
+        PrefetchSharedCounts(later);
         __builtin_prefetch(later, 1);
     }
     return ev;
@@ -238,13 +234,13 @@ int TColEvent::Flush() {
         // the event first, its masses once the event has come.
         if (k + 2 * PREFETCH_AHEAD < posted.size()) {
             const TColEvent* later = posted[k + 2 * PREFETCH_AHEAD].get();
-            PrefetchCounts(later);
+            PrefetchSharedCounts(later);
             __builtin_prefetch(later, 1);
         }
         if (k + PREFETCH_AHEAD < posted.size()) {
             const TColEvent& later = *posted[k + PREFETCH_AHEAD];
-            PrefetchCounts(later.obj1.get());
-            PrefetchCounts(later.obj2.get());
+            PrefetchSharedCounts(later.obj1.get());
+            PrefetchSharedCounts(later.obj2.get());
         }
         std::shared_ptr<TColEvent>& ev = posted[k];
         if (ev.use_count() != 1) continue;

@@ -17,6 +17,12 @@ class TObject;
 
 namespace kinetra {
 
+// Asks for the line of a shared object's counts, which lie just before the
+// object when it was made by make_shared. Only a hint: any address will do.
+inline void PrefetchSharedCounts(const void* object) {
+    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(object) - 16), 1);
+}
+
 // What the grid scan reads for every candidate.
 struct MassHot {
     float posX = 0, posY = 0;

@@ -274,10 +274,10 @@ void PackedPass::PutGridBack(TPhysics& world) {
     }
 }
 
-// Asks for the lines an event of `mass` touches: the mass's shared count,
+// Asks for the lines an event of `mass` touches: the mass's shared counts,
 // just before it, and its weak reference to itself.
 void PrefetchOwner(const TMass* mass) {
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(mass) - 16), 1);
+    PrefetchSharedCounts(mass);
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(mass) + 8), 1);
 }
 
