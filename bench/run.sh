@@ -39,9 +39,12 @@ fi
 pin=()
 if command -v taskset >/dev/null; then pin=(taskset -c "$(($(nproc) - 1))"); fi
 
-# "<mean ms> <median ms>" of one pile benchmark.
+# "<mean ms> <median ms>" of one pile benchmark; "all" as a third argument
+# runs it on every core, so that the step may split over two threads.
 pile() {
-  "${pin[@]}" "$bench" --benchmark_filter="^$1/$2/" 2>/dev/null |
+  local run=("${pin[@]}")
+  [[ ${3:-} == all ]] && run=()
+  "${run[@]}" "$bench" --benchmark_filter="^$1/$2/" 2>/dev/null |
     awk -v name="$1/$2/" 'index($1, name) == 1 {
       for (i = 1; i <= NF; i++) if ($i ~ /^median_ms=/) { split($i, kv, "="); med = kv[2] }
       print $2, med }'
@@ -50,23 +53,31 @@ pile() {
 yard() { "${pin[@]}" "$@" 2>/dev/null | sed -n 's/.*ms_per_step=\([0-9.]*\).*/\1/p'; }
 
 printf '\nCrate pile, ms per step over steps 300-600 (%s)\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
-printf '%-6s %-5s %10s %10s %12s %8s %12s %8s\n' grid N mean median verlet_ref ratio box2d ratio
+printf '%-6s %-5s %9s %9s %10s %11s %7s %10s %11s %7s\n' \
+  grid N mean median "2 threads" verlet_ref ratio "ratio 2T" box2d ratio
 for run in "on 250" "on 1000" "on 4000" "off 250" "off 1000"; do
   set -- $run
   name=PileGridOn; [[ $1 == off ]] && name=PileGridOff
   read -r mean median <<<"$(pile "$name" "$2")"
-  vr="-"; vratio="-"; bx="-"; bratio="-"
+  split="-"
+  if [[ $1 == on && $(nproc) -ge 2 ]]; then
+    read -r _ split <<<"$(pile "$name" "$2" all)"
+  fi
+  vr="-"; vratio="-"; vsplit="-"; bx="-"; bratio="-"
   if [[ $have_yard == 1 && $1 == on ]]; then
     vr=$(yard "$yard_bin/verlet_ref" "$2")
     vratio=$(awk -v a="$median" -v b="$vr" 'BEGIN { printf "%.2f", a / b }')
+    [[ $split != - ]] && vsplit=$(awk -v a="$split" -v b="$vr" 'BEGIN { printf "%.2f", a / b }')
     if [[ $have_box2d == 1 ]]; then
       bx=$(yard "$yard_bin/box2d_pile" "$2" --no-ccd)
       bratio=$(awk -v a="$median" -v b="$bx" 'BEGIN { printf "%.2f", a / b }')
     fi
   fi
-  printf '%-6s %-5s %10.3f %10.3f %12s %8s %12s %8s\n' "$1" "$2" "$mean" "$median" "$vr" "$vratio" "$bx" "$bratio"
+  printf '%-6s %-5s %9.3f %9.3f %10s %11s %7s %10s %11s %7s\n' \
+    "$1" "$2" "$mean" "$median" "$split" "$vr" "$vratio" "$vsplit" "$bx" "$bratio"
 done
-echo "ratio = our median / yardstick median; the target is at most 1.5 against verlet_ref at N = 1000 and 4000"
+echo "mean, median: on one core; 2 threads: the median on every core, where a big grid step splits over two threads"
+echo "ratio = our median / yardstick median (the yardsticks run on one core); the target is at most 1.5 against verlet_ref at N = 1000 and 4000"
 
 printf '\nCollision events, 4 contacts per pair per step\n'
 "${pin[@]}" "$bench" --benchmark_filter='^Events' 2>/dev/null | awk '/^Events/ { print }'

@@ -4,99 +4,104 @@
 
 namespace kinetra {
 
-namespace {
-
-uint64_t PairKey(int32_t a, int32_t b) {
-    const uint32_t lo = static_cast<uint32_t>(std::min(a, b));
-    const uint32_t hi = static_cast<uint32_t>(std::max(a, b));
-    return (static_cast<uint64_t>(lo) << 32) | hi;
-}
-
-size_t HashKey(uint64_t key) {
-    key ^= key >> 33;
-    key *= 0xFF51AFD7ED558CCDull;
-    key ^= key >> 33;
-    return static_cast<size_t>(key);
-}
-
-}  // namespace
-
 void ContactLog::Reset(int32_t points, bool replace) {
-    records_.clear();
-    partners_.resize(static_cast<size_t>(points));
-    for (Partners& p : partners_) p.count = p.spilled = 0;
-    boundsRecord_.assign(static_cast<size_t>(points), -1);
-    spilled_ = 0;
-    if (++stamp_ == 0) {  // the stamps came round: no entry may look current
-        for (Spill& s : spill_) s.stamp = 0;
-        stamp_ = 1;
+    points_ = points;
+    records_.Open(0);
+    if (blocks_.items.size() < static_cast<size_t>(points)) blocks_.items.resize(static_cast<size_t>(points));
+    for (int32_t p = 0; p < points; ++p) {
+        Partners& first = blocks_.items[static_cast<size_t>(p)];
+        first.count = 0;
+        first.other[LISTED] = NO_BLOCK;
     }
+    blocks_.Open(static_cast<size_t>(points));
+    boundsRecord_.assign(static_cast<size_t>(points), -1);
+    for (auto& starts : iterationStarts_) starts.clear();
     replace_ = replace;
 }
 
-void ContactLog::Bounds(int32_t a, float x, float y, float force) {
+void ContactLog::Split(size_t records, size_t blocks) {
+    records_.Split(0, records);
+    blocks_.Split(static_cast<size_t>(points_), blocks);
+}
+
+void ContactLog::BeginIteration() {
+    for (int side = 0; side < 2; ++side) iterationStarts_[side].push_back(records_.shares[side].next);
+}
+
+std::span<const ContactLog::Record> ContactLog::Records() {
+    const std::vector<Record>& items = records_.items;
+    if (!records_.split) return {items.data(), records_.shares[0].next};
+    // Within an iteration each side's records go by turn, and a turn's
+    // records all lie on one side: merging by turn, iteration by iteration,
+    // restores the order of first contact.
+    merged_.clear();
+    const std::vector<size_t>& leftStarts = iterationStarts_[0];
+    const std::vector<size_t>& rightStarts = iterationStarts_[1];
+    for (size_t n = 0; n < leftStarts.size(); ++n) {
+        const bool last = n + 1 == leftStarts.size();
+        size_t l = leftStarts[n], r = rightStarts[n];
+        const size_t lEnd = last ? records_.shares[0].next : leftStarts[n + 1];
+        const size_t rEnd = last ? records_.shares[1].next : rightStarts[n + 1];
+        while (l < lEnd || r < rEnd) {
+            if (r == rEnd || (l < lEnd && items[l].a < items[r].a))
+                merged_.push_back(items[l++]);
+            else
+                merged_.push_back(items[r++]);
+        }
+    }
+    return merged_;
+}
+
+void ContactLog::Bounds(int32_t a, float x, float y, float force, int side) {
     int32_t& record = boundsRecord_[static_cast<size_t>(a)];
     if (record >= 0) {
         Merge(record, x, y, force);
         return;
     }
-    record = static_cast<int32_t>(records_.size());
-    records_.push_back(Record{a, BOUNDS, x, y, force});
+    const int32_t fresh = records_.Take(side);
+    if (fresh < 0) return;
+    records_.items[static_cast<size_t>(fresh)] = Record{a, BOUNDS, x, y, force};
+    record = fresh;
 }
 
-void ContactLog::PairNotListed(int32_t a, int32_t b, float x, float y, float force) {
-    const uint64_t key = PairKey(a, b);
-    if (partners_[static_cast<size_t>(a)].spilled) {
-        const int32_t record = FindSpilled(key);
-        if (record >= 0) {
-            Merge(record, x, y, force);
+void ContactLog::PairNotListed(int32_t a, int32_t b, float x, float y, float force, int side) {
+    for (int32_t block = blocks_.items[static_cast<size_t>(a)].other[LISTED]; block != NO_BLOCK;) {
+        const Partners& listed = blocks_.items[static_cast<size_t>(block)];
+        const unsigned found = Match(listed.other, b) & ((1u << listed.count) - 1u);
+        if (found != 0) {
+            Merge(listed.record[__builtin_ctz(found)], x, y, force);
             return;
         }
+        block = listed.other[LISTED];
     }
-    const int32_t record = static_cast<int32_t>(records_.size());
-    records_.push_back(Record{a, b, x, y, force});
-    List(a, b, record);
-    if (b != a) List(b, a, record);
+    const int32_t record = records_.Take(side);
+    if (record < 0) return;
+    records_.items[static_cast<size_t>(record)] = Record{a, b, x, y, force};
+    List(a, b, record, side);
+    if (b != a) List(b, a, record, side);
 }
 
-void ContactLog::List(int32_t p, int32_t other, int32_t record) {
-    Partners& listed = partners_[static_cast<size_t>(p)];
-    if (listed.count < LISTED) {
-        listed.other[listed.count] = other;
-        listed.record[listed.count] = record;
-        ++listed.count;
-        return;
+void ContactLog::List(int32_t p, int32_t other, int32_t record, int side) {
+    int32_t block = p;
+    for (;;) {
+        const Partners& listed = blocks_.items[static_cast<size_t>(block)];
+        if (listed.count < LISTED) break;
+        if (listed.other[LISTED] == NO_BLOCK) {
+            const int32_t fresh = blocks_.Take(side);  // may move the blocks
+            if (fresh < 0) return;
+            Partners& next = blocks_.items[static_cast<size_t>(fresh)];
+            next.count = 0;
+            next.other[LISTED] = NO_BLOCK;
+            blocks_.items[static_cast<size_t>(block)].other[LISTED] = fresh;
+            block = fresh;
+            break;
+        }
+        block = listed.other[LISTED];
     }
-    listed.spilled = 1;
-    const uint64_t key = PairKey(p, other);
-    if (FindSpilled(key) < 0) AddSpilled(key, record);
-}
-
-int32_t ContactLog::FindSpilled(uint64_t key) const {
-    if (spill_.empty()) return -1;
-    const size_t mask = spill_.size() - 1;
-    for (size_t i = HashKey(key) & mask;; i = (i + 1) & mask) {
-        const Spill& s = spill_[i];
-        if (s.stamp != stamp_) return -1;
-        if (s.key == key) return s.record;
-    }
-}
-
-void ContactLog::AddSpilled(uint64_t key, int32_t record) {
-    // At most half full, so that probe runs stay short and always end.
-    if ((spilled_ + 1) * 2 > spill_.size()) {
-        std::vector<Spill> old;
-        old.swap(spill_);
-        spill_.assign(std::max<size_t>(256, old.size() * 2), Spill{0, -1, 0});
-        spilled_ = 0;
-        for (const Spill& s : old)
-            if (s.stamp == stamp_) AddSpilled(s.key, s.record);
-    }
-    const size_t mask = spill_.size() - 1;
-    size_t i = HashKey(key) & mask;
-    while (spill_[i].stamp == stamp_) i = (i + 1) & mask;
-    spill_[i] = Spill{key, record, stamp_};
-    ++spilled_;
+    Partners& listed = blocks_.items[static_cast<size_t>(block)];
+    listed.other[listed.count] = other;
+    listed.record[listed.count] = record;
+    ++listed.count;
 }
 
 }  // namespace kinetra

@@ -6,9 +6,16 @@
 // ends. Pairs are found through short lists of partners per point rather
 // than a search of all pairs: a point meets the same few partners on every
 // solver iteration.
+//
+// The log may be split between two threads that each log the contacts of
+// other points: then each side takes new records and list blocks from shares
+// of its own, fixed in advance, and Records merges the sides' records back
+// into the order of first contact. A side whose share runs out fails, and
+// what it logs from then on is lost.
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -22,7 +29,7 @@ public:
     static constexpr int32_t BOUNDS = -1;  // the partner of a contact with the world bounds
 
     struct Record {
-        int32_t a;  // the point whose test found the first contact
+        int32_t a;  // the point whose turn found the first contact
         int32_t b;  // the other point, or BOUNDS
         float x, y, force;
     };
@@ -30,31 +37,41 @@ public:
     // Forgets every record; points 0 .. points - 1; `replace`: a repeated
     // contact replaces the force instead of adding to it.
     void Reset(int32_t points, bool replace);
-    // A contact of point a with the bounds.
-    void Bounds(int32_t a, float x, float y, float force);
-    // A contact of points a and b, found by a's test.
-    void Pair(int32_t a, int32_t b, float x, float y, float force) {
-        // Every pair is listed with both of its points, so a's list (and the
-        // spill table once a's list has overflowed) has it if anything has.
-        const Partners& listed = partners_[static_cast<size_t>(a)];
+    // Splits the log, just after Reset: each side gets room for `records`
+    // new records and `blocks` more list blocks.
+    void Split(size_t records, size_t blocks);
+    // Split, where each solver iteration begins: a side logs the contacts of
+    // an iteration in the order of the points' turns, and the merge goes by them.
+    void BeginIteration();
+    bool Failed(int side) const { return records_.shares[side].failed || blocks_.shares[side].failed; }
+
+    // A contact of point a with the bounds, found by a's turn.
+    void Bounds(int32_t a, float x, float y, float force, int side = 0);
+    // A contact of points a and b, found by a's turn.
+    void Pair(int32_t a, int32_t b, float x, float y, float force, int side = 0) {
+        // Every pair is listed with both of its points, so a's list has it
+        // if anything has; mostly in its first block.
+        const Partners& listed = blocks_.items[static_cast<size_t>(a)];
         const unsigned found = Match(listed.other, b) & ((1u << listed.count) - 1u);
         if (found != 0)
             Merge(listed.record[__builtin_ctz(found)], x, y, force);
         else
-            PairNotListed(a, b, x, y, force);
+            PairNotListed(a, b, x, y, force, side);
     }
 
-    const std::vector<Record>& Records() const { return records_; }
+    // Every record, in order of first contact.
+    std::span<const Record> Records();
 
 private:
     static constexpr int LISTED = 7;
-    // The latest partners of a point; beyond LISTED they go to the spill
-    // table. `other` has room for one more, so that Match reads eight.
+    static constexpr int32_t NO_BLOCK = -1;
+    // A block of a point's list of partners. Point p's list starts in block
+    // p; a full block goes on in block `other[LISTED]`, so that Match reads
+    // eight numbers, the last never a partner.
     struct alignas(64) Partners {
         int32_t other[LISTED + 1];
         int32_t record[LISTED];
         uint8_t count;
-        uint8_t spilled;
     };
     // Bit k set: other[k] is b, for k in 0 .. 7. All eight at once: which
     // one it is, if any, is as good as random, and a loop that stops there
@@ -73,30 +90,63 @@ private:
 #endif
     }
 
-    struct Spill {
-        uint64_t key;
-        int32_t record;
-        uint32_t stamp;  // the Reset the entry belongs to
+    // Items handed out from the end of `items`: from one share that grows,
+    // or from two fixed shares when split.
+    template <class Item>
+    struct Store {
+        // Each on a line of its own: the two sides move theirs at once.
+        struct alignas(64) Share {
+            size_t next = 0, end = 0;
+            bool failed = false;
+        };
+        std::vector<Item> items;
+        Share shares[2];
+        bool split = false;
+
+        // One share from `from` on.
+        void Open(size_t from) {
+            shares[0] = Share{from, items.size(), false};
+            shares[1] = Share{};
+            split = false;
+        }
+        // Two shares of n items each from `from` on.
+        void Split(size_t from, size_t n) {
+            if (items.size() < from + 2 * n) items.resize(from + 2 * n);
+            shares[0] = Share{from, from + n, false};
+            shares[1] = Share{from + n, from + 2 * n, false};
+            split = true;
+        }
+        // A fresh item's index, or -1 when split and the side's share is used up.
+        int32_t Take(int side) {
+            Share& share = shares[side];
+            if (share.next == share.end) {
+                if (split) {
+                    share.failed = true;
+                    return -1;
+                }
+                share.end = std::max<size_t>(items.size() + 1024, 2 * items.size());
+                items.resize(share.end);
+            }
+            return static_cast<int32_t>(share.next++);
+        }
     };
 
     void Merge(int32_t record, float x, float y, float force) {
-        Record& r = records_[static_cast<size_t>(record)];
+        Record& r = records_.items[static_cast<size_t>(record)];
         r.x = x;
         r.y = y;
         r.force = replace_ ? force : r.force + force;
     }
-    // Pair's rare path: a pair not in a's list, found in the spill table or new.
-    void PairNotListed(int32_t a, int32_t b, float x, float y, float force);
-    void List(int32_t p, int32_t other, int32_t record);
-    int32_t FindSpilled(uint64_t key) const;
-    void AddSpilled(uint64_t key, int32_t record);
+    // Pair's rare path: a pair not in the first block of a's list.
+    void PairNotListed(int32_t a, int32_t b, float x, float y, float force, int side);
+    void List(int32_t p, int32_t other, int32_t record, int side);
 
-    std::vector<Record> records_;
-    std::vector<Partners> partners_;
-    std::vector<int32_t> boundsRecord_;  // per point: its bounds record, or -1
-    std::vector<Spill> spill_;           // open addressing; a power of two long, or empty
-    size_t spilled_ = 0;
-    uint32_t stamp_ = 0;
+    Store<Record> records_;
+    std::vector<size_t> iterationStarts_[2];  // split: where each side's records of each iteration begin
+    std::vector<Record> merged_;              // split: the records in order
+    Store<Partners> blocks_;                  // the first block of each point, then more
+    std::vector<int32_t> boundsRecord_;       // per point: its bounds record, or -1
+    int32_t points_ = 0;
     bool replace_ = false;
 };
 

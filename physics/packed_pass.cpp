@@ -1,13 +1,19 @@
 #include "physics/packed_pass.h"
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
 #include "physics/colevent.h"
 #include "physics/constraint.h"
 #include "physics/contact_log.h"
+#include "physics/helper_thread.h"
 #include "physics/mass.h"
 #include "physics/pass_mask.h"
 #include "physics/scan_grid.h"
 #include "physics/solver_math.h"
 #include "physics/world.h"
+#include "platform/cpu.h"
 
 namespace kinetra {
 
@@ -73,10 +79,49 @@ struct Constraints {
 
 constexpr size_t PREFETCH_AHEAD = 8;
 
+// The sides of a split iteration: the left one also takes the band's turns.
+constexpr int LEFT = 0;
+constexpr int RIGHT = 1;
+
+// How a split iteration shares out the turns. The band is the four grid
+// columns band .. band + 3; the left side takes the turns of masses filed
+// left of it, the right side those right of it, each in turn order. A left
+// turn must file its mass in a column up to band, so that its scan reaches
+// no column past band + 1; a right turn from band + 3 on, so that its scan
+// reaches none before band + 2: the sides share no cell, and so no mass, no
+// pair and no record. Each side has one column of room, as masses often move
+// into the next column; a turn that moves further makes the split fail. The
+// turns of masses filed in the band run alone, the two sides waiting for
+// them: these are the stops.
+struct SplitPlan {
+    int band = 0;
+    std::vector<int32_t> turns[2];  // each side's turns, in order
+    std::vector<int32_t> banded;    // the band's turns, in order
+    // Before stop k, each side takes its turns up to ends[side]; at it the
+    // left side takes the band's turns from banded[bandFrom] up to the next
+    // stop's bandFrom. A last stop without band turns closes the list.
+    struct Stop {
+        size_t ends[2];
+        size_t bandFrom;
+    };
+    std::vector<Stop> stops;
+    std::vector<int32_t> perColumn;  // scratch: turns per grid column
+};
+
+// Stop counters that each side raises and the other reads, on lines of their own.
+struct alignas(64) Progress {
+    std::atomic<size_t> stops{0};
+};
+
+SplitSettings splitSettings;
+SplitCounts splitCounts;
+
 class PackedPass {
 public:
     bool Run(TPhysics& world, const std::vector<int32_t>& snapshot,
              const std::vector<TConstraint*>& constraints, int iterations);
+    // Lets the next step split again at once, after a retry.
+    void StopResting() { resting_ = 0; }
 
 private:
     int32_t PointOf(int32_t slot);
@@ -87,11 +132,21 @@ private:
     void Forget();
 
     void Relax();
-    void Bounds(const TPhysics& world, int32_t j);
-    void Refile(int32_t j, int& gx, int& gy);
-    void GridPass(int32_t j);
+    void Compact();
+    void Bounds(int32_t j, int side);
+    // Point j's turn with the grid on: bounds, re-filing, contacts. False,
+    // having done only the bounds, when j's cell would lie outside columns
+    // firstColumn .. lastColumn.
+    bool GridTurn(int32_t j, int side, int firstColumn, int lastColumn);
     void PairPass(int32_t j);
-    void Contact(int32_t a, int32_t b);
+    void Contact(int32_t a, int32_t b, int side);
+
+    void RunInOrder(int iterations);
+    bool WorthSplitting() const;
+    bool RunSplit(int iterations);
+    bool PlanSplit();
+    void TakeSide(int side);
+    bool WaitForStop(int side, size_t stop) const;
 
     void PutGridBack(TPhysics& world);
 
@@ -99,6 +154,7 @@ private:
     int CellAt(int gx, int gy) const { return gx * size_ + gy; }
     void Publish(TPhysics& world);
 
+    TPhysics* world_ = nullptr;
     std::vector<int32_t> pointOf_;  // per mass store slot: its point, or -1
     Points points_;
     Constraints constraints_;
@@ -112,6 +168,17 @@ private:
     int size_ = 0;  // cells per axis
     float ratioX_ = 0, ratioY_ = 0;
     std::vector<int32_t> cellSlots_;  // scratch for putting a cell back
+
+    SplitPlan plan_;
+    Progress progress_[2];
+    alignas(64) std::atomic<bool> abort_{false};  // read by both sides on every turn
+    std::function<void()> rightSide_ = [this] { TakeSide(RIGHT); };
+    // How much room each side of a split step has, as multiples of what
+    // usually does (see RunSplit); doubled after running out.
+    static constexpr size_t MAX_ROOM = 64;
+    size_t logRoom_ = 1;
+    size_t gridRoom_ = 1;
+    int resting_ = 0;  // steps left to run on one thread after a retry
 };
 
 int32_t PackedPass::PointOf(int32_t slot) {
@@ -198,37 +265,40 @@ void PackedPass::Relax() {
         RelaxDistance(points_.At(c.a[k]), points_.At(c.b[k]), c.restLength[k], c.stiffness[k]);
 }
 
-void PackedPass::Bounds(const TPhysics& world, int32_t j) {
-    PointData& d = points_.data[static_cast<size_t>(j)];
-    PushInsideBounds(world, d.x, d.y, d.oldX, d.oldY, d.radius, d.friction, [&](float x, float y, float depth) {
-        if (logging_) log_.Bounds(j, x, y, depth);
+void PackedPass::Compact() {
+    grid_.Compact([this](int32_t p, float& x, float& y) {
+        x = points_.data[static_cast<size_t>(p)].x;
+        y = points_.data[static_cast<size_t>(p)].y;
     });
 }
 
-void PackedPass::Refile(int32_t j, int& gx, int& gy) {
-    const PointData& d = points_.data[static_cast<size_t>(j)];
-    gx = CellIndex(d.x, ratioX_, size_ - 1);
-    gy = CellIndex(d.y, ratioY_, size_ - 1);
-    grid_.Remove(j);
-    grid_.Append(CellAt(gx, gy), j, d.x, d.y, d.radius, points_.group[static_cast<size_t>(j)]);
+void PackedPass::Bounds(int32_t j, int side) {
+    PointData& d = points_.data[static_cast<size_t>(j)];
+    PushInsideBounds(*world_, d.x, d.y, d.oldX, d.oldY, d.radius, d.friction, [&](float x, float y, float depth) {
+        if (logging_) log_.Bounds(j, x, y, depth, side);
+    });
 }
 
-void PackedPass::Contact(int32_t a, int32_t b) {
+void PackedPass::Contact(int32_t a, int32_t b, int side) {
     float x, y, force;
     if (!ResolveContact(points_.At(a), points_.At(b), x, y, force)) return;
-    if (logging_) log_.Pair(a, b, x, y, force);
+    if (logging_) log_.Pair(a, b, x, y, force, side);
     // a is the point taking its turn: its entry is brought up to date when
-    // the turn ends (see GridPass).
+    // the turn ends (see GridTurn).
     const PointData& db = points_.data[static_cast<size_t>(b)];
     grid_.Sync(b, db.x, db.y);
 }
 
-void PackedPass::GridPass(int32_t j) {
-    int cx, cy;
-    Refile(j, cx, cy);
-    const float group = points_.group[static_cast<size_t>(j)];
-    if (group == 0.0f) return;  // passes nobody
+bool PackedPass::GridTurn(int32_t j, int side, int firstColumn, int lastColumn) {
+    Bounds(j, side);
     const PointData& d = points_.data[static_cast<size_t>(j)];
+    const int cx = CellIndex(d.x, ratioX_, size_ - 1);
+    if (cx < firstColumn || cx > lastColumn) return false;
+    const int cy = CellIndex(d.y, ratioY_, size_ - 1);
+    const float group = points_.group[static_cast<size_t>(j)];
+    grid_.Remove(j);
+    grid_.Append(CellAt(cx, cy), j, d.x, d.y, d.radius, group, side);
+    if (group == 0.0f) return true;  // passes nobody
     // The turn's own entry only matters to the turn itself when it passes
     // its own group rule, which only a NaN group does; otherwise it is
     // brought up to date once, at the end of the turn.
@@ -238,12 +308,13 @@ void PackedPass::GridPass(int32_t j) {
         for (int gy = cy - 1; gy <= cy + 1; ++gy) {
             if (gy < 0 || gy >= size_) continue;
             grid_.Scan(CellAt(gx, gy), d.x, d.y, d.radius, group, [&](int32_t o) {
-                Contact(j, o);
+                Contact(j, o, side);
                 if (meetsItself) grid_.Sync(j, d.x, d.y);
             });
         }
     }
     grid_.Sync(j, d.x, d.y);
+    return true;
 }
 
 void PackedPass::PairPass(int32_t j) {
@@ -253,7 +324,7 @@ void PackedPass::PairPass(int32_t j) {
     // The row holds point k at entry k: the points after j. Later turns scan
     // only the entries after their own, so j's entry is read again only
     // once Compact has copied it afresh.
-    grid_.ScanFrom(0, static_cast<uint32_t>(j) + 1, d.x, d.y, d.radius, group, [&](int32_t o) { Contact(j, o); });
+    grid_.ScanFrom(0, static_cast<uint32_t>(j) + 1, d.x, d.y, d.radius, group, [&](int32_t o) { Contact(j, o, LEFT); });
 }
 
 void PackedPass::PutGridBack(TPhysics& world) {
@@ -282,7 +353,7 @@ void PrefetchOwner(const TMass* mass) {
 }
 
 void PackedPass::Publish(TPhysics& world) {
-    const std::vector<ContactLog::Record>& records = log_.Records();
+    const std::span<const ContactLog::Record> records = log_.Records();
     for (size_t k = 0; k < records.size(); ++k) {
         // The masses lie about the heap: ask for the ones of a later record early.
         if (k + PREFETCH_AHEAD < records.size()) {
@@ -302,35 +373,180 @@ void PackedPass::Publish(TPhysics& world) {
     }
 }
 
+void PackedPass::RunInOrder(int iterations) {
+    for (int n = 0; n < iterations; ++n) {
+        Relax();
+        Compact();
+        for (int32_t j = 0; j < turns_; ++j) {
+            if (gridOn_) {
+                GridTurn(j, LEFT, 0, size_ - 1);
+            } else {
+                Bounds(j, LEFT);
+                PairPass(j);
+            }
+        }
+    }
+}
+
+bool PackedPass::WorthSplitting() const {
+    if (!gridOn_ || turns_ < splitSettings.minMasses || resting_ > 0 || splitSettings.threads == 1) return false;
+    if (splitSettings.threads == 0) {
+        static const bool twoCores = platform::UsableCores() >= 2;
+        if (!twoCores) return false;
+    }
+    return HelperThread::Get() != nullptr;
+}
+
+bool PackedPass::PlanSplit() {
+    SplitPlan& plan = plan_;
+    if (size_ < 8) return false;
+    plan.perColumn.assign(static_cast<size_t>(size_), 0);
+    for (int32_t j = 0; j < turns_; ++j) ++plan.perColumn[static_cast<size_t>(grid_.CellOf(j) / size_)];
+
+    // The band that leaves the longer side shortest, counting the band's
+    // turns, which run alone.
+    int32_t best = turns_;
+    for (int band = 1; band + 4 < size_; ++band) {
+        int32_t left = 0, right = 0;
+        for (int gx = 0; gx < size_; ++gx) {
+            if (gx < band) left += plan.perColumn[static_cast<size_t>(gx)];
+            if (gx > band + 3) right += plan.perColumn[static_cast<size_t>(gx)];
+        }
+        const int32_t cost = std::max(left, right) + (turns_ - left - right);
+        if (cost < best) {
+            best = cost;
+            plan.band = band;
+        }
+    }
+    if (best > turns_ - turns_ / 4) return false;  // too little to share
+
+    for (auto& turns : plan.turns) turns.clear();
+    plan.banded.clear();
+    plan.stops.clear();
+    bool inBand = false;
+    for (int32_t j = 0; j < turns_; ++j) {
+        const int gx = grid_.CellOf(j) / size_;
+        if (gx >= plan.band && gx <= plan.band + 3) {
+            if (!inBand) plan.stops.push_back({{plan.turns[LEFT].size(), plan.turns[RIGHT].size()}, plan.banded.size()});
+            plan.banded.push_back(j);
+            inBand = true;
+        } else {
+            plan.turns[gx < plan.band ? LEFT : RIGHT].push_back(j);
+            inBand = false;
+        }
+    }
+    plan.stops.push_back({{plan.turns[LEFT].size(), plan.turns[RIGHT].size()}, plan.banded.size()});
+    return true;
+}
+
+bool PackedPass::WaitForStop(int side, size_t stop) const {
+    SpinUntil([&] {
+        return progress_[side].stops.load(std::memory_order_acquire) >= stop || abort_.load(std::memory_order_relaxed);
+    });
+    return !abort_.load(std::memory_order_relaxed);
+}
+
+void PackedPass::TakeSide(int side) {
+    const SplitPlan& plan = plan_;
+    const std::vector<int32_t>& turns = plan.turns[side];
+    // The columns this side's masses may be filed in.
+    const int first = side == LEFT ? 0 : plan.band + 3;
+    const int last = side == LEFT ? plan.band : size_ - 1;
+    size_t next = 0;
+    for (size_t k = 0; k < plan.stops.size(); ++k) {
+        const SplitPlan::Stop& stop = plan.stops[k];
+        for (; next < stop.ends[side]; ++next) {
+            if (!GridTurn(turns[next], side, first, last) || grid_.Failed(side) || log_.Failed(side) ||
+                abort_.load(std::memory_order_relaxed)) {
+                abort_.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+        if (k + 1 == plan.stops.size()) break;  // the closing stop
+        if (side == RIGHT) {
+            progress_[RIGHT].stops.store(k + 1, std::memory_order_release);
+            if (!WaitForStop(LEFT, k + 1)) return;
+            continue;
+        }
+        if (!WaitForStop(RIGHT, k + 1)) return;
+        for (size_t b = stop.bandFrom; b < plan.stops[k + 1].bandFrom; ++b) {
+            if (!GridTurn(plan.banded[b], LEFT, 0, size_ - 1) || grid_.Failed(LEFT) || log_.Failed(LEFT)) {
+                abort_.store(true, std::memory_order_relaxed);
+                return;
+            }
+        }
+        progress_[LEFT].stops.store(k + 1, std::memory_order_release);
+    }
+}
+
+bool PackedPass::RunSplit(int iterations) {
+    const size_t masses = static_cast<size_t>(points_.Count());
+    log_.Split(1024 + 3 * masses * logRoom_, 256 + masses / 16 * logRoom_);
+    grid_.Split(static_cast<uint32_t>(1024 + masses * gridRoom_));
+    abort_.store(false, std::memory_order_relaxed);
+    bool failed = false;
+    for (int n = 0; n < iterations && !failed; ++n) {
+        Relax();
+        Compact();
+        log_.BeginIteration();
+        if (!PlanSplit()) {
+            for (int32_t j = 0; j < turns_ && !failed; ++j)
+                failed = grid_.Failed(LEFT) || log_.Failed(LEFT) || !GridTurn(j, LEFT, 0, size_ - 1);
+            continue;
+        }
+        for (Progress& p : progress_) p.stops.store(0, std::memory_order_relaxed);
+        HelperThread& helper = *HelperThread::Get();
+        helper.Start(rightSide_);
+        TakeSide(LEFT);
+        helper.Wait();
+        failed = abort_.load(std::memory_order_relaxed);
+        if (!failed) ++splitCounts.iterations;
+    }
+    failed = failed || grid_.Failed(LEFT) || grid_.Failed(RIGHT) || log_.Failed(LEFT) || log_.Failed(RIGHT);
+    grid_.Join();
+    if (failed) {
+        // Room was short, or a mass crossed the band: more room next time,
+        // and a rest in case masses keep crossing.
+        if ((grid_.Failed(LEFT) || grid_.Failed(RIGHT)) && gridRoom_ < MAX_ROOM) gridRoom_ *= 2;
+        if ((log_.Failed(LEFT) || log_.Failed(RIGHT)) && logRoom_ < MAX_ROOM) logRoom_ *= 2;
+        resting_ = 16;
+        ++splitCounts.retried;
+    }
+    return !failed;
+}
+
 bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
                      const std::vector<TConstraint*>& constraints, int iterations) {
     gridOn_ = world.gridon != 0;
     if (gridOn_ && (world.gridsize < 1 || world.gridsize > TPhysics::MAX_GRID)) return false;
+    world_ = &world;
     size_ = world.gridsize;
     ratioX_ = world.ratiox;
     ratioY_ = world.ratioy;
     logging_ = TColEvent::postMode != TColEvent::MODE_DISCARD;
+    const bool replace = TColEvent::postMode == TColEvent::MODE_REPLACE;
 
-    const bool packed = Pack(world, snapshot, constraints);
-    if (!packed) {
+    if (!Pack(world, snapshot, constraints)) {
         Forget();
         return false;
     }
-    log_.Reset(points_.Count(), TColEvent::postMode == TColEvent::MODE_REPLACE);
-
-    for (int n = 0; n < iterations; ++n) {
-        Relax();
-        grid_.Compact([this](int32_t p, float& x, float& y) {
-            x = points_.data[static_cast<size_t>(p)].x;
-            y = points_.data[static_cast<size_t>(p)].y;
-        });
-        for (int32_t j = 0; j < turns_; ++j) {
-            Bounds(world, j);
-            if (gridOn_)
-                GridPass(j);
-            else
-                PairPass(j);
+    if (resting_ > 0) --resting_;
+    bool done = false;
+    if (WorthSplitting()) {
+        log_.Reset(points_.Count(), replace);
+        done = RunSplit(iterations);
+        if (!done) {
+            // Start again from the masses, which the split has not touched.
+            Forget();
+            if (!Pack(world, snapshot, constraints)) {
+                Forget();
+                return false;
+            }
         }
+    }
+    if (!done) {
+        log_.Reset(points_.Count(), replace);
+        RunInOrder(iterations);
     }
 
     points_.Scatter();
@@ -348,5 +564,12 @@ bool RunPackedIterations(TPhysics& world, const std::vector<int32_t>& snapshot,
                          const std::vector<TConstraint*>& constraints, int iterations) {
     return packedPass.Run(world, snapshot, constraints, iterations);
 }
+
+void SetSplitSettings(const SplitSettings& settings) {
+    splitSettings = settings;
+    packedPass.StopResting();
+}
+SplitSettings GetSplitSettings() { return splitSettings; }
+SplitCounts GetSplitCounts() { return splitCounts; }
 
 }  // namespace kinetra

@@ -13,11 +13,30 @@ uint32_t RoundUpToLanes(uint32_t n) { return (n + LANES - 1) / LANES * LANES; }
 void ScanGrid::Reset(int cells, int32_t points) {
     cells_.assign(static_cast<size_t>(cells), Cell{});
     used_ = 0;
+    split_ = false;
     cellOf_.assign(static_cast<size_t>(points), -1);
     at_.resize(static_cast<size_t>(points));
 }
 
-uint32_t ScanGrid::Take(uint32_t room) {
+void ScanGrid::Split(uint32_t perSide) {
+    // The runs of the whole split are taken at once, the pool grown for them.
+    const uint32_t begin = Take(2 * perSide, 0);
+    shares_[0] = Share{begin, begin + perSide, false};
+    shares_[1] = Share{begin + perSide, begin + 2 * perSide, false};
+    split_ = true;
+}
+
+uint32_t ScanGrid::Take(uint32_t room, int side) {
+    if (split_) {
+        Share& share = shares_[side];
+        if (share.end - share.next < room) {
+            share.failed = true;
+            return NO_RUN;
+        }
+        const uint32_t begin = share.next;  // all holes since Split took it
+        share.next += room;
+        return begin;
+    }
     const uint32_t begin = used_;
     used_ += room;
     if (used_ > who_.size()) {
@@ -37,7 +56,7 @@ uint32_t ScanGrid::Take(uint32_t room) {
 void ScanGrid::Reserve(int c, uint32_t n) {
     Cell& cell = cells_[static_cast<size_t>(c)];
     const uint32_t needed = (cell.end - cell.begin) + n;
-    if (needed > cell.room) Move(cell, RoundUpToLanes(needed));
+    if (needed > cell.room) Move(cell, RoundUpToLanes(needed), 0);
 }
 
 void ScanGrid::MoveEntry(uint32_t from, uint32_t to) {
@@ -50,8 +69,9 @@ void ScanGrid::MoveEntry(uint32_t from, uint32_t to) {
     at_[static_cast<size_t>(p)] = to;
 }
 
-void ScanGrid::Move(Cell& cell, uint32_t room) {
-    const uint32_t begin = Take(room);
+bool ScanGrid::Move(Cell& cell, uint32_t room, int side) {
+    const uint32_t begin = Take(room, side);
+    if (begin == NO_RUN) return false;
     uint32_t to = begin;
     for (uint32_t k = cell.begin; k < cell.end; ++k) {
         if (who_[k] < 0) continue;
@@ -61,6 +81,7 @@ void ScanGrid::Move(Cell& cell, uint32_t room) {
     cell.begin = cell.head = begin;
     cell.end = to;
     cell.room = room;
+    return true;
 }
 
 void ScanGrid::Squeeze(Cell& cell) {
@@ -78,7 +99,7 @@ void ScanGrid::Squeeze(Cell& cell) {
     cell.head = cell.begin;
 }
 
-void ScanGrid::Append(int c, int32_t p, float x, float y, float radius, float group) {
+void ScanGrid::Append(int c, int32_t p, float x, float y, float radius, float group, int side) {
     Cell& cell = cells_[static_cast<size_t>(c)];
     const uint32_t size = cell.end - cell.begin;
     if (size == cell.room) {
@@ -86,8 +107,8 @@ void ScanGrid::Append(int c, int32_t p, float x, float y, float radius, float gr
         // on average; otherwise the cell moves to a run twice as long.
         if (cell.live < size && 4 * (size - cell.live) >= size)
             Squeeze(cell);
-        else
-            Move(cell, std::max(2 * cell.room, 2 * LANES));
+        else if (!Move(cell, std::max(2 * cell.room, 2 * LANES), side))
+            return;
     }
     const uint32_t at = cell.end++;
     x_[at] = x;

@@ -9,6 +9,11 @@
 // when a full cell needs room and by Compact. All cells share one pool of
 // entries, each cell a run of it whose length is a multiple of the lanes,
 // so that a scan never reads past its cell.
+//
+// The grid may be split into two sides worked on by two threads at once,
+// each side in cells of its own: then each side takes the runs of cells that
+// outgrow theirs from a share of the pool of its own, fixed in advance, so
+// that the pool never grows meanwhile.
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +31,13 @@ public:
     // Gives cell c room for n entries beyond what it holds.
     void Reserve(int c, uint32_t n);
     // Appends point p at the end of cell c with the numbers the filter reads.
-    void Append(int c, int32_t p, float x, float y, float radius, float group);
+    // Split, a side whose share of the pool runs out fails: p is then left
+    // in no cell, and the grid is no longer of use.
+    void Append(int c, int32_t p, float x, float y, float radius, float group, int side = 0);
+    // Gives each of the two sides a share of `perSide` entries, until Join.
+    void Split(uint32_t perSide);
+    void Join() { split_ = false; }
+    bool Failed(int side) const { return shares_[side].failed; }
     // Takes p out of its cell, leaving a hole; nothing when it is in none.
     void Remove(int32_t p);
     // Copies p's position again after it moved.
@@ -139,12 +150,15 @@ private:
         }
     }
 
-    // A fresh run of `room` entries at the end of the pool, all holes.
-    uint32_t Take(uint32_t room);
+    static constexpr uint32_t NO_RUN = UINT32_MAX;
+    // A fresh run of `room` entries, all holes: at the end of the pool, or
+    // from the side's share when split (NO_RUN when it has no more).
+    uint32_t Take(uint32_t room, int side);
     // Closes the holes of cell c, keeping the order.
     void Squeeze(Cell& cell);
-    // Moves cell c to a fresh run with room for at least `room` entries.
-    void Move(Cell& cell, uint32_t room);
+    // Moves cell c to a fresh run with room for at least `room` entries;
+    // false, leaving it as it was, when there is none.
+    bool Move(Cell& cell, uint32_t room, int side);
     // Copies the entry at `from` (not a hole) to `to` and repoints its mass.
     void MoveEntry(uint32_t from, uint32_t to);
 
@@ -156,6 +170,12 @@ private:
     std::vector<float> x_, y_, r_, g_;
     std::vector<int32_t> who_;
     uint32_t used_ = 0;  // pool entries handed out to cells
+    struct alignas(64) Share {  // each on a line of its own, as each side moves its own
+        uint32_t next = 0, end = 0;  // the entries still to hand out
+        bool failed = false;
+    };
+    Share shares_[2];
+    bool split_ = false;
     // Where each point is filed: its cell (or -1) and its entry in the pool.
     std::vector<int32_t> cellOf_;
     std::vector<uint32_t> at_;

@@ -29,12 +29,14 @@ struct SolverPoint {
     int32_t frozen;
 };
 
-// The cell of a point, clamped into cells 0 .. last on each axis. Clamped as
-// floats, so that infinite ratios and positions (and NaN, which goes to cell
-// 0) never reach an int conversion out of range.
+// The cell of a point, clamped into cells 0 .. last on each axis: the floor
+// of pos * ratio. Clamped as floats, so that infinite ratios and positions
+// (and NaN, which goes to cell 0) never reach an int conversion out of range.
+// Past the clamps the product lies in [0, last + 1), where truncation is the
+// floor, and the floor exceeds last just when the product reaches last + 1.
 inline int CellIndex(float pos, float ratio, int last) {
-    const float f = std::floor(pos * ratio);
-    return !(f >= 0.0f) ? 0 : f > static_cast<float>(last) ? last : static_cast<int>(f);
+    const float f = pos * ratio;
+    return !(f >= 0.0f) ? 0 : f >= static_cast<float>(last + 1) ? last : static_cast<int>(f);
 }
 
 // a < b ? ifLess : otherwise, without a branch: a branch on a square root's

@@ -111,6 +111,27 @@ TEST(FrictionShareTest, SelectLessPicksLikeTheComparison) {
     }
 }
 
+// The cell of a position is the floor of position times ratio, clamped to
+// the grid; worked out without a call to floor, it must agree everywhere,
+// at the cell edges, just inside them and at the far ends included.
+TEST(CellIndexTest, MatchesTheClampedFloor) {
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const float positions[] = {0.0f, -0.0f, 1e-30f, -1e-30f, -0.5f, -1.0f, -1.5f, 31.999998f, 32.0f, 32.000004f,
+                               100.0f, 2015.9999f, 2016.0f, 2047.9999f, 2048.0f, 2048.0002f, 5000.0f, 1e30f,
+                               -1e30f, inf, -inf, nan};
+    const float ratios[] = {1.0f / 32.0f, 0.03125001f, 64.0f / 1536.0f, 0.0f, inf, -1.0f};
+    for (int last : {0, 7, 63}) {
+        for (float ratio : ratios) {
+            for (float pos : positions) {
+                const float f = std::floor(pos * ratio);
+                const int expected = !(f >= 0.0f) ? 0 : f > static_cast<float>(last) ? last : static_cast<int>(f);
+                EXPECT_EQ(kinetra::CellIndex(pos, ratio, last), expected) << pos << " * " << ratio << ", last " << last;
+            }
+        }
+    }
+}
+
 TEST_F(CollideTest, FrictionBetweenFreeMassesMovesTowardsTheMeanTangent) {
     // Overlap 2 along x, friction 0.5 each: budget 2 x 0.5 = 1 per side.
     struct Case { float vyA, vyB, afterA, afterB; };

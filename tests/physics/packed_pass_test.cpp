@@ -11,11 +11,18 @@
 #include <string>
 #include <vector>
 
+#include "physics/packed_pass.h"
 #include "physics_test.h"
 
 namespace {
 
-class PackedPassTest : public PhysicsTest {};
+class PackedPassTest : public PhysicsTest {
+protected:
+    void TearDown() override {
+        kinetra::SetSplitSettings(kinetra::SplitSettings{});
+        PhysicsTest::TearDown();
+    }
+};
 
 struct Scene {
     const char* name;
@@ -23,6 +30,7 @@ struct Scene {
     int gridSize;
     int mode;       // the event posting mode
     bool oddities;  // frozen, group 0, shared, coincident and NaN-group masses and the like
+    bool fast = false;  // masses that cross the heap sideways many cells a step, and a crowd
 };
 
 struct Outcome {
@@ -128,6 +136,34 @@ Outcome StepScene(const Scene& s, bool watched) {
         TConstraint::Create(elsewhere, partner, 25, 0.5f)->Assign(body);
         bodies.push_back(body);
     }
+    if (s.fast) {
+        // Bouncing between the side walls through the heap, both ways.
+        for (int k = 0; k < 4; ++k) {
+            auto shot = Mass(masses, 20.0f + 120.0f * static_cast<float>(k), 200.0f + 20.0f * static_cast<float>(k), -1, 3);
+            shot->SetVelocity(k % 2 ? -45.0f : 45.0f, 0);
+            shot->AddRef();
+        }
+        // A big ball rolling through the heap throws the crates it meets
+        // many cells within one iteration.
+        auto ball = Mass(masses, 40, 240, -1, 30);
+        ball->SetVelocity(12, 0);
+        ball->AddRef();
+        // A crowd around one mass: more partners than one block of its list holds.
+        auto hub = Mass(masses, 300, 100, -1, 24);
+        hub->AddRef();
+        for (int k = 0; k < 30; ++k) {
+            const float angle = static_cast<float>(k) * 12.0f * 3.14159265f / 180.0f;
+            auto m = Mass(masses, 300.0f + 25.0f * std::cos(angle), 100.0f + 25.0f * std::sin(angle), -1);
+            m->AddRef();
+        }
+        // Two masses much closer than their constraint's length fly apart,
+        // across the middle, within the first iteration.
+        auto near1 = Mass(masses, 95, 120, -1);
+        auto near2 = Mass(masses, 105, 120, static_cast<int>(near1->colGroup));
+        auto body = std::make_shared<TBody>();
+        TConstraint::Create(near1, near2, 300, 1.0f)->Assign(body);
+        bodies.push_back(body);
+    }
 
     if (watched) platform::AddHook(TColEvent::colHookId, Pass);
     for (int step = 0; step < 150; ++step) TPhysics::Update();
@@ -138,6 +174,37 @@ Outcome StepScene(const Scene& s, bool watched) {
     return out;
 }
 
+// With the grid on, the iterations may be shared out between two threads by
+// sides of a band of columns; whether they run split, on one thread, or split
+// and then again on one thread when a mass leaps past the band or a side runs
+// out of room, the outcome must be the one of every turn in order.
+TEST_F(PackedPassTest, SplitStepsLeaveTheSameWorldAndEvents) {
+    const Scene scenes[] = {
+        {"grid", true, 64, TColEvent::MODE_UPDATE, false},
+        {"grid with oddities", true, 64, TColEvent::MODE_UPDATE, true},
+        {"middling grid, forces replaced", true, 32, TColEvent::MODE_REPLACE, true},
+        {"grid, events discarded", true, 64, TColEvent::MODE_DISCARD, true},
+        {"grid with fast masses", true, 64, TColEvent::MODE_UPDATE, true, true},
+        {"finer grid with fast masses", true, 48, TColEvent::MODE_UPDATE, false, true},
+    };
+    for (const Scene& s : scenes) {
+        SCOPED_TRACE(s.name);
+        kinetra::SetSplitSettings(kinetra::SplitSettings{1, 0});
+        const Outcome inOrder = StepScene(s, false);
+        kinetra::SetSplitSettings(kinetra::SplitSettings{2, 0});
+        const kinetra::SplitCounts before = kinetra::GetSplitCounts();
+        const Outcome split = StepScene(s, false);
+        const kinetra::SplitCounts after = kinetra::GetSplitCounts();
+        EXPECT_EQ(split.numbers, inOrder.numbers);
+        EXPECT_EQ(split.cells, inOrder.cells);
+        EXPECT_EQ(split.events, inOrder.events);
+        EXPECT_GT(after.iterations - before.iterations, 100);  // of the 600
+        if (s.fast) {
+            EXPECT_GT(after.retried, before.retried);
+        }
+    }
+}
+
 TEST_F(PackedPassTest, PackedAndWatchedStepsLeaveTheSameWorldAndEvents) {
     const Scene scenes[] = {
         {"grid", true, 64, TColEvent::MODE_UPDATE, false},
@@ -145,6 +212,7 @@ TEST_F(PackedPassTest, PackedAndWatchedStepsLeaveTheSameWorldAndEvents) {
         {"coarse grid", true, 8, TColEvent::MODE_UPDATE, true},
         {"grid, forces replaced", true, 32, TColEvent::MODE_REPLACE, true},
         {"grid, events discarded", true, 64, TColEvent::MODE_DISCARD, true},
+        {"grid with fast masses", true, 64, TColEvent::MODE_UPDATE, true, true},
         {"no grid", false, 64, TColEvent::MODE_UPDATE, false},
         {"no grid with oddities", false, 64, TColEvent::MODE_UPDATE, true},
         {"no grid, forces replaced", false, 64, TColEvent::MODE_REPLACE, true},

@@ -1,0 +1,64 @@
+#include "physics/helper_thread.h"
+
+#include <system_error>
+
+namespace kinetra {
+
+namespace {
+
+// How long the helper stays awake after a task, in tries: about a
+// millisecond, longer than the step's work between two iterations.
+constexpr uint32_t AWAKE_TRIES = 1u << 14;
+
+}  // namespace
+
+HelperThread* HelperThread::Get() {
+    static HelperThread* const helper = []() -> HelperThread* {
+        try {
+            return new HelperThread;
+        } catch (const std::system_error&) {
+            return nullptr;
+        }
+    }();
+    return helper;
+}
+
+HelperThread::HelperThread() : thread_([this] { Loop(); }) {}
+
+void HelperThread::Start(const std::function<void()>& task) {
+    task_ = &task;
+    {
+        // Under the lock, so that a helper about to sleep sees it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        started_.fetch_add(1, std::memory_order_release);
+    }
+    wake_.notify_one();
+}
+
+void HelperThread::Wait() {
+    const uint64_t started = started_.load(std::memory_order_relaxed);
+    SpinUntil([&] { return ended_.load(std::memory_order_acquire) == started; });
+}
+
+void HelperThread::Loop() {
+    uint64_t done = 0;
+    for (;;) {
+        auto handed = [&] { return started_.load(std::memory_order_acquire) != done; };
+        uint32_t tries = 0;
+        while (!handed() && tries < AWAKE_TRIES) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            ++tries;
+        }
+        if (!handed()) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, handed);
+        }
+        done = started_.load(std::memory_order_acquire);
+        (*task_)();
+        ended_.store(done, std::memory_order_release);
+    }
+}
+
+}  // namespace kinetra
