@@ -1,6 +1,6 @@
 #pragma once
-// The pair filter of the mass-mass pass (the group rule and the box test),
-// four candidates at a time, for the packed pass. Candidates are given column
+// The pair filter of the mass-mass pass (the group rule and a distance test
+// that keeps every pair that may overlap), four candidates at a time, for the packed pass. Candidates are given column
 // by column: x, y, radius and group each in an array of their own.
 
 #include <cmath>
@@ -26,16 +26,19 @@ struct PassProbe {
 };
 
 // Bit k set: candidate k of the four passes the group rule against the
-// probe's group (its group non-zero and different) and the box test against
-// the probe's circle, and is not a sure miss. The comparisons are the scalar
-// ones lane by lane, NaN included: `!=` holds for NaN, `>` does not.
+// probe's group (its group non-zero and different) and is not a sure miss.
+// Every candidate that TMass::Collide would push away has its bit set; a few
+// more may have (just past the box test, which Collide then makes itself).
+// The comparisons are the scalar ones lane by lane, NaN included: `!=` holds
+// for NaN, `>=` does not.
 //
-// A sure miss passes the box test but lies so far off that TMass::Collide
-// finds no overlap: its squared distance, computed as Collide computes it,
-// is at least the square of the radii's sum R (with room for the rounding of
-// R * R). The square root of at least R squared, rounded, is at least R, so
-// Collide's depth comes out at least 0 and it changes nothing. An infinite R
-// is never a sure miss (there the depth is infinity minus infinity).
+// A sure miss lies so far off that Collide finds no overlap: its squared
+// distance, computed as Collide computes it, is at least the square of the
+// radii's sum R (with room for the rounding of R * R). The square root of at
+// least R squared, rounded, is at least R, so Collide's depth comes out at
+// least 0 and it changes nothing. This rejects everything the box test does
+// but a sliver at the box's edge within the room. An infinite R is never a
+// sure miss (there the depth is infinity minus infinity).
 inline unsigned PassMask(const float* cx, const float* cy, const float* cr, const float* cg,
                          const PassProbe& probe) {
     using F4 = PassProbe::F4;
@@ -51,13 +54,10 @@ inline unsigned PassMask(const float* cx, const float* cy, const float* cr, cons
     // past R squared even after its own rounding.
     constexpr float ROUNDING_ROOM = 1.0f + 1.0f / 1048576.0f;
     const F4 room = {ROUNDING_ROOM, ROUNDING_ROOM, ROUNDING_ROOM, ROUNDING_ROOM};
-    const I4 noSign = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
     const F4 R = probe.r + Rad;
     const F4 dx = X - probe.x;
     const F4 dy = Y - probe.y;
-    const F4 adx = (F4)((I4)dx & noSign);  // |X - x|
-    const F4 ady = (F4)((I4)dy & noSign);
-    const I4 pass = (G != zero) & (G != probe.group) & ~(adx > R) & ~(ady > R);
+    const I4 pass = (G != zero) & (G != probe.group);
     // Collide's dx is x - X: the same square.
     const I4 sureMiss = (dx * dx + dy * dy >= (R * R) * room) & (R < infinity);
     const I4 test = pass & ~sureMiss;

@@ -134,8 +134,7 @@ void ScanGrid::Remove(int32_t p) {
         while (cell.head < cell.end && who_[cell.head] < 0) ++cell.head;
     if (--cell.live == 0) {  // nothing but holes left: start the run afresh
         cell.end = cell.head = cell.begin;
-        cell.left = cell.top = INFINITY;
-        cell.right = cell.bottom = -INFINITY;
+        cell.ReachNothing();
     }
 }
 

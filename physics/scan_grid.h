@@ -22,6 +22,10 @@
 
 #include "physics/pass_mask.h"
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace kinetra {
 
 class ScanGrid {
@@ -55,8 +59,7 @@ public:
     void Compact(Position&& position) {
         for (Cell& cell : cells_) {
             if (cell.end != cell.begin + cell.live) Squeeze(cell);
-            cell.left = cell.top = INFINITY;
-            cell.right = cell.bottom = -INFINITY;
+            cell.ReachNothing();
             for (uint32_t k = cell.begin; k < cell.end; ++k) {
                 position(who_[k], x_[k], y_[k]);
                 Reach(cell, x_[k], y_[k], r_[k]);
@@ -74,9 +77,9 @@ public:
             if (who_[k] >= 0) visit(who_[k]);
     }
 
-    // Calls contact(p) for every point p of cell c that passes the group rule
-    // against `group` and the box test against the circle of radius r at
-    // (x, y), in cell order. x and y are read again after each contact, as
+    // Calls contact(p) for every point p of cell c that passes PassMask
+    // against `group` and the circle of radius r at (x, y), in cell order:
+    // every point that may overlap the circle. x and y are read again after each contact, as
     // are the entries, which contact keeps up to date through Sync.
     template <class Contact>
     void Scan(int c, const float& x, const float& y, float r, float group, Contact&& contact) const {
@@ -103,22 +106,31 @@ private:
         uint32_t room = 0;
         uint32_t live = 0;   // entries that are not holes
         // The box that every entry's circle box lies in since the last
-        // Compact; it only grows in between.
-        float left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+        // Compact, as {left, top, -right, -bottom}, so that it grows by a
+        // minimum and is tested by one comparison of four lanes.
+        alignas(16) float reach[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
+
+        void ReachNothing() { reach[0] = reach[1] = reach[2] = reach[3] = INFINITY; }
+        void ReachEverywhere() { reach[0] = reach[1] = reach[2] = reach[3] = -INFINITY; }
     };
 
     static void Reach(Cell& cell, float x, float y, float r) {
-        cell.left = std::min(cell.left, x - r);
-        cell.right = std::max(cell.right, x + r);
-        cell.top = std::min(cell.top, y - r);
-        cell.bottom = std::max(cell.bottom, y + r);
         // A NaN anywhere makes the cell reachable from everywhere (the sum
         // is NaN for a NaN, and for opposite infinities, which do no harm).
         const float sum = x + y + r;
         if (sum != sum) {
-            cell.left = cell.top = -INFINITY;
-            cell.right = cell.bottom = INFINITY;
+            cell.ReachEverywhere();
+            return;
         }
+#if defined(__SSE__)
+        const __m128 box = _mm_setr_ps(x - r, y - r, -(x + r), -(y + r));
+        _mm_store_ps(cell.reach, _mm_min_ps(box, _mm_load_ps(cell.reach)));
+#else
+        cell.reach[0] = std::min(cell.reach[0], x - r);
+        cell.reach[1] = std::min(cell.reach[1], y - r);
+        cell.reach[2] = std::min(cell.reach[2], -(x + r));
+        cell.reach[3] = std::min(cell.reach[3], -(y + r));
+#endif
     }
     // False when no entry's circle box can come within the box test of a
     // circle of radius r at (x, y), so that the scan may pass the cell by. A
@@ -126,10 +138,15 @@ private:
     // anywhere answers true.
     static bool MayReach(const Cell& cell, float x, float y, float r) {
         const float margin = REACH_MARGIN + REACH_SCALE * (std::fabs(x) + std::fabs(y) + std::fabs(r));
-        // All four tests at once, without branches: the outcome is hard to predict.
-        const int away = static_cast<int>(x - r > cell.right + margin) | static_cast<int>(x + r < cell.left - margin) |
-                         static_cast<int>(y - r > cell.bottom + margin) | static_cast<int>(y + r < cell.top - margin);
-        return away == 0;
+        // Away when x + r + margin < left, y + r + margin < top,
+        // r - x + margin < -right or r - y + margin < -bottom.
+#if defined(__SSE__)
+        const __m128 far = _mm_add_ps(_mm_add_ps(_mm_setr_ps(x, y, -x, -y), _mm_set1_ps(r)), _mm_set1_ps(margin));
+        return _mm_movemask_ps(_mm_cmplt_ps(far, _mm_load_ps(cell.reach))) == 0;
+#else
+        const float far[4] = {x + r + margin, y + r + margin, -x + r + margin, -y + r + margin};
+        return !(far[0] < cell.reach[0] || far[1] < cell.reach[1] || far[2] < cell.reach[2] || far[3] < cell.reach[3]);
+#endif
     }
 
     template <class Contact>
