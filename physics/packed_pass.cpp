@@ -83,7 +83,7 @@ constexpr size_t PREFETCH_AHEAD = 8;
 constexpr int LEFT = 0;
 constexpr int RIGHT = 1;
 
-// How a split iteration shares out the turns. The band is the four grid
+// How a split iteration shares out its work. The band is the four grid
 // columns band .. band + 3; the left side takes the turns of masses filed
 // left of it, the right side those right of it, each in turn order. A left
 // turn must file its mass in a column up to band, so that its scan reaches
@@ -93,18 +93,46 @@ constexpr int RIGHT = 1;
 // into the next column; a turn that moves further makes the split fail. The
 // turns of masses filed in the band run alone, the two sides waiting for
 // them: these are the stops.
-struct SplitPlan {
-    int band = 0;
-    std::vector<int32_t> turns[2];  // each side's turns, in order
-    std::vector<int32_t> banded;    // the band's turns, in order
-    // Before stop k, each side takes its turns up to ends[side]; at it the
-    // left side takes the band's turns from banded[bandFrom] up to the next
-    // stop's bandFrom. A last stop without band turns closes the list.
+//
+// The constraints before the turns are shared out in the same way: those
+// between masses filed on one side (up to column band + 1, or from band + 2
+// on; masses in no cell count as left) go to that side, those between the
+// sides run alone. Each side then brings its own cells up to date.
+struct Schedule {
+    std::vector<int32_t> jobs[2];  // each side's jobs, in order
+    std::vector<int32_t> alone;    // the jobs that run alone, in order
+    // Before stop k, each side takes its jobs up to ends[side]; at it the
+    // left side takes the lone jobs from alone[aloneFrom] up to the next
+    // stop's aloneFrom. A last stop without lone jobs closes the list.
     struct Stop {
         size_t ends[2];
-        size_t bandFrom;
+        size_t aloneFrom;
     };
     std::vector<Stop> stops;
+
+    void Clear() {
+        for (auto& list : jobs) list.clear();
+        alone.clear();
+        stops.clear();
+    }
+    // Appends job j for `side`, or to run alone for a side of -1.
+    void Add(int32_t j, int side) {
+        if (side < 0) {
+            if (stops.empty() || stops.back().ends[LEFT] != jobs[LEFT].size() ||
+                stops.back().ends[RIGHT] != jobs[RIGHT].size())
+                stops.push_back({{jobs[LEFT].size(), jobs[RIGHT].size()}, alone.size()});
+            alone.push_back(j);
+        } else {
+            jobs[side].push_back(j);
+        }
+    }
+    void Close() { stops.push_back({{jobs[LEFT].size(), jobs[RIGHT].size()}, alone.size()}); }
+};
+
+struct SplitPlan {
+    int band = 0;
+    Schedule constraints;
+    Schedule turns;
     std::vector<int32_t> perColumn;  // scratch: turns per grid column
 };
 
@@ -131,8 +159,10 @@ private:
     void FileInOneRow();
     void Forget();
 
+    void RelaxOne(size_t k);
     void Relax();
-    void Compact();
+    // Brings cells firstCell .. endCell - 1 up to date (see ScanGrid::Compact).
+    void Compact(int firstCell, int endCell);
     void Bounds(int32_t j, int side);
     // Point j's turn with the grid on: bounds, re-filing, contacts. False,
     // having done only the bounds, when j's cell would lie outside columns
@@ -145,6 +175,10 @@ private:
     bool WorthSplitting() const;
     bool RunSplit(int iterations);
     bool PlanSplit();
+    // Runs one side of a schedule, job(j, alone) doing job j and answering
+    // false to make the split fail. Stops are counted on from stopBase.
+    template <class Job>
+    bool TakeSchedule(const Schedule& schedule, int side, size_t stopBase, Job&& job);
     void TakeSide(int side);
     bool WaitForStop(int side, size_t stop) const;
 
@@ -259,14 +293,17 @@ void PackedPass::FileInOneRow() {
     }
 }
 
-void PackedPass::Relax() {
+void PackedPass::RelaxOne(size_t k) {
     const Constraints& c = constraints_;
-    for (size_t k = 0; k < c.a.size(); ++k)
-        RelaxDistance(points_.At(c.a[k]), points_.At(c.b[k]), c.restLength[k], c.stiffness[k]);
+    RelaxDistance(points_.At(c.a[k]), points_.At(c.b[k]), c.restLength[k], c.stiffness[k]);
 }
 
-void PackedPass::Compact() {
-    grid_.Compact([this](int32_t p, float& x, float& y) {
+void PackedPass::Relax() {
+    for (size_t k = 0; k < constraints_.a.size(); ++k) RelaxOne(k);
+}
+
+void PackedPass::Compact(int firstCell, int endCell) {
+    grid_.Compact(firstCell, endCell, [this](int32_t p, float& x, float& y) {
         x = points_.data[static_cast<size_t>(p)].x;
         y = points_.data[static_cast<size_t>(p)].y;
     });
@@ -376,7 +413,7 @@ void PackedPass::Publish(TPhysics& world) {
 void PackedPass::RunInOrder(int iterations) {
     for (int n = 0; n < iterations; ++n) {
         Relax();
-        Compact();
+        Compact(0, grid_.Cells());
         for (int32_t j = 0; j < turns_; ++j) {
             if (gridOn_) {
                 GridTurn(j, LEFT, 0, size_ - 1);
@@ -420,22 +457,22 @@ bool PackedPass::PlanSplit() {
     }
     if (best > turns_ - turns_ / 4) return false;  // too little to share
 
-    for (auto& turns : plan.turns) turns.clear();
-    plan.banded.clear();
-    plan.stops.clear();
-    bool inBand = false;
+    // The turns.
+    plan.turns.Clear();
     for (int32_t j = 0; j < turns_; ++j) {
         const int gx = grid_.CellOf(j) / size_;
-        if (gx >= plan.band && gx <= plan.band + 3) {
-            if (!inBand) plan.stops.push_back({{plan.turns[LEFT].size(), plan.turns[RIGHT].size()}, plan.banded.size()});
-            plan.banded.push_back(j);
-            inBand = true;
-        } else {
-            plan.turns[gx < plan.band ? LEFT : RIGHT].push_back(j);
-            inBand = false;
-        }
+        plan.turns.Add(j, gx < plan.band ? LEFT : gx > plan.band + 3 ? RIGHT : -1);
     }
-    plan.stops.push_back({{plan.turns[LEFT].size(), plan.turns[RIGHT].size()}, plan.banded.size()});
+    plan.turns.Close();
+    // The constraints, by the sides of their masses' cells.
+    const int rightFrom = (plan.band + 2) * size_;  // the right side's first cell
+    auto sideOf = [&](int32_t p) { return grid_.CellOf(p) >= rightFrom ? RIGHT : LEFT; };
+    plan.constraints.Clear();
+    for (size_t k = 0; k < constraints_.a.size(); ++k) {
+        const int a = sideOf(constraints_.a[k]);
+        plan.constraints.Add(static_cast<int32_t>(k), a == sideOf(constraints_.b[k]) ? a : -1);
+    }
+    plan.constraints.Close();
     return true;
 }
 
@@ -446,37 +483,55 @@ bool PackedPass::WaitForStop(int side, size_t stop) const {
     return !abort_.load(std::memory_order_relaxed);
 }
 
+template <class Job>
+bool PackedPass::TakeSchedule(const Schedule& schedule, int side, size_t stopBase, Job&& job) {
+    size_t next = 0;
+    for (size_t k = 0; k < schedule.stops.size(); ++k) {
+        const Schedule::Stop& stop = schedule.stops[k];
+        for (; next < stop.ends[side]; ++next) {
+            if (!job(schedule.jobs[side][next], false) || abort_.load(std::memory_order_relaxed)) {
+                abort_.store(true, std::memory_order_relaxed);
+                return false;
+            }
+        }
+        if (k + 1 == schedule.stops.size()) break;  // the closing stop
+        const size_t reached = stopBase + k + 1;
+        if (side == RIGHT) {
+            progress_[RIGHT].stops.store(reached, std::memory_order_release);
+            if (!WaitForStop(LEFT, reached)) return false;
+            continue;
+        }
+        if (!WaitForStop(RIGHT, reached)) return false;
+        for (size_t b = stop.aloneFrom; b < schedule.stops[k + 1].aloneFrom; ++b) {
+            if (!job(schedule.alone[b], true)) {
+                abort_.store(true, std::memory_order_relaxed);
+                return false;
+            }
+        }
+        progress_[LEFT].stops.store(reached, std::memory_order_release);
+    }
+    return true;
+}
+
 void PackedPass::TakeSide(int side) {
     const SplitPlan& plan = plan_;
-    const std::vector<int32_t>& turns = plan.turns[side];
+    const bool relaxed = TakeSchedule(plan.constraints, side, 0, [&](int32_t k, bool) {
+        RelaxOne(static_cast<size_t>(k));
+        return true;
+    });
+    if (!relaxed) return;
+    const int rightFrom = (plan.band + 2) * size_;
+    if (side == LEFT)
+        Compact(0, rightFrom);
+    else
+        Compact(rightFrom, grid_.Cells());
     // The columns this side's masses may be filed in.
     const int first = side == LEFT ? 0 : plan.band + 3;
     const int last = side == LEFT ? plan.band : size_ - 1;
-    size_t next = 0;
-    for (size_t k = 0; k < plan.stops.size(); ++k) {
-        const SplitPlan::Stop& stop = plan.stops[k];
-        for (; next < stop.ends[side]; ++next) {
-            if (!GridTurn(turns[next], side, first, last) || grid_.Failed(side) || log_.Failed(side) ||
-                abort_.load(std::memory_order_relaxed)) {
-                abort_.store(true, std::memory_order_relaxed);
-                return;
-            }
-        }
-        if (k + 1 == plan.stops.size()) break;  // the closing stop
-        if (side == RIGHT) {
-            progress_[RIGHT].stops.store(k + 1, std::memory_order_release);
-            if (!WaitForStop(LEFT, k + 1)) return;
-            continue;
-        }
-        if (!WaitForStop(RIGHT, k + 1)) return;
-        for (size_t b = stop.bandFrom; b < plan.stops[k + 1].bandFrom; ++b) {
-            if (!GridTurn(plan.banded[b], LEFT, 0, size_ - 1) || grid_.Failed(LEFT) || log_.Failed(LEFT)) {
-                abort_.store(true, std::memory_order_relaxed);
-                return;
-            }
-        }
-        progress_[LEFT].stops.store(k + 1, std::memory_order_release);
-    }
+    TakeSchedule(plan.turns, side, plan.constraints.stops.size(), [&](int32_t j, bool alone) {
+        return GridTurn(j, side, alone ? 0 : first, alone ? size_ - 1 : last) && !grid_.Failed(side) &&
+               !log_.Failed(side);
+    });
 }
 
 bool PackedPass::RunSplit(int iterations) {
@@ -486,10 +541,10 @@ bool PackedPass::RunSplit(int iterations) {
     abort_.store(false, std::memory_order_relaxed);
     bool failed = false;
     for (int n = 0; n < iterations && !failed; ++n) {
-        Relax();
-        Compact();
         log_.BeginIteration();
         if (!PlanSplit()) {
+            Relax();
+            Compact(0, grid_.Cells());
             for (int32_t j = 0; j < turns_ && !failed; ++j)
                 failed = grid_.Failed(LEFT) || log_.Failed(LEFT) || !GridTurn(j, LEFT, 0, size_ - 1);
             continue;

@@ -53,11 +53,12 @@ public:
         y_[at] = y;
         Reach(cells_[static_cast<size_t>(c)], x, y, r_[at]);
     }
-    // Squeezes out every hole, keeping the order, and copies every position
-    // again: position(p, x, y) gives point p's.
+    // Squeezes out every hole of cells first .. end - 1, keeping the order,
+    // and copies every position there again: position(p, x, y) gives point p's.
     template <class Position>
-    void Compact(Position&& position) {
-        for (Cell& cell : cells_) {
+    void Compact(int first, int end, Position&& position) {
+        for (int c = first; c < end; ++c) {
+            Cell& cell = cells_[static_cast<size_t>(c)];
             if (cell.end != cell.begin + cell.live) Squeeze(cell);
             cell.ReachNothing();
             for (uint32_t k = cell.begin; k < cell.end; ++k) {
@@ -67,6 +68,7 @@ public:
         }
     }
 
+    int Cells() const { return static_cast<int>(cells_.size()); }
     // The cell of p, or -1.
     int32_t CellOf(int32_t p) const { return cellOf_[static_cast<size_t>(p)]; }
     // Calls visit(p) for every point of cell c, in order.
