@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 #include "physics/colevent.h"
@@ -141,6 +142,17 @@ struct alignas(64) Progress {
     std::atomic<size_t> stops{0};
 };
 
+// The time a side spent on an iteration, waiting included, and waiting at
+// stops, in seconds; each side writes its own.
+struct alignas(64) SideClock {
+    double spent = 0;
+    double waited = 0;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 SplitSettings splitSettings;
 SplitCounts splitCounts;
 
@@ -180,7 +192,10 @@ private:
     template <class Job>
     bool TakeSchedule(const Schedule& schedule, int side, size_t stopBase, Job&& job);
     void TakeSide(int side);
-    bool WaitForStop(int side, size_t stop) const;
+    void TakeSideOfPlan(int side);
+    // Updates perTurn_ from the clocks of a split iteration.
+    void Time();
+    bool WaitForStop(int side, size_t stop);
 
     void PutGridBack(TPhysics& world);
 
@@ -205,6 +220,10 @@ private:
 
     SplitPlan plan_;
     Progress progress_[2];
+    SideClock clocks_[2];
+    // Seconds per turn of each side, as last measured: the cores need not
+    // be equally fast, and the band goes where it evens out their time.
+    double perTurn_[2] = {0, 0};
     alignas(64) std::atomic<bool> abort_{false};  // read by both sides on every turn
     std::function<void()> rightSide_ = [this] { TakeSide(RIGHT); };
     // How much room each side of a split step has, as multiples of what
@@ -442,20 +461,29 @@ bool PackedPass::PlanSplit() {
 
     // The band that leaves the longer side shortest, counting the band's
     // turns, which run alone.
-    int32_t best = turns_;
+    // The band that leaves the slower side shortest, the band's turns
+    // (which run alone) counted on the left. A measure far off (a side
+    // interrupted for long) moves it at most to where one side has twice
+    // the work of the other.
+    double left = 1.0;
+    if (perTurn_[LEFT] > 0 && perTurn_[RIGHT] > 0) left = std::clamp(perTurn_[LEFT] / perTurn_[RIGHT], 0.5, 2.0);
+    double best = INFINITY;
+    int32_t evenBest = turns_;  // the longer side and the band, in turns, at the most even band
     for (int band = 1; band + 4 < size_; ++band) {
-        int32_t left = 0, right = 0;
+        int32_t onLeft = 0, onRight = 0;
         for (int gx = 0; gx < size_; ++gx) {
-            if (gx < band) left += plan.perColumn[static_cast<size_t>(gx)];
-            if (gx > band + 3) right += plan.perColumn[static_cast<size_t>(gx)];
+            if (gx < band) onLeft += plan.perColumn[static_cast<size_t>(gx)];
+            if (gx > band + 3) onRight += plan.perColumn[static_cast<size_t>(gx)];
         }
-        const int32_t cost = std::max(left, right) + (turns_ - left - right);
+        const int32_t banded = turns_ - onLeft - onRight;
+        evenBest = std::min(evenBest, std::max(onLeft, onRight) + banded);
+        const double cost = std::max(left * (onLeft + banded), static_cast<double>(onRight) + left * banded);
         if (cost < best) {
             best = cost;
             plan.band = band;
         }
     }
-    if (best > turns_ - turns_ / 4) return false;  // too little to share
+    if (evenBest > turns_ - turns_ / 4) return false;  // too little to share
 
     // The turns.
     plan.turns.Clear();
@@ -476,10 +504,15 @@ bool PackedPass::PlanSplit() {
     return true;
 }
 
-bool PackedPass::WaitForStop(int side, size_t stop) const {
-    SpinUntil([&] {
+bool PackedPass::WaitForStop(int side, size_t stop) {
+    auto reached = [&] {
         return progress_[side].stops.load(std::memory_order_acquire) >= stop || abort_.load(std::memory_order_relaxed);
-    });
+    };
+    if (!reached()) {
+        const auto start = std::chrono::steady_clock::now();
+        SpinUntil(reached);
+        clocks_[1 - side].waited += SecondsSince(start);
+    }
     return !abort_.load(std::memory_order_relaxed);
 }
 
@@ -514,6 +547,13 @@ bool PackedPass::TakeSchedule(const Schedule& schedule, int side, size_t stopBas
 }
 
 void PackedPass::TakeSide(int side) {
+    const auto start = std::chrono::steady_clock::now();
+    clocks_[side].waited = 0;
+    TakeSideOfPlan(side);
+    clocks_[side].spent = SecondsSince(start);
+}
+
+void PackedPass::TakeSideOfPlan(int side) {
     const SplitPlan& plan = plan_;
     const bool relaxed = TakeSchedule(plan.constraints, side, 0, [&](int32_t k, bool) {
         RelaxOne(static_cast<size_t>(k));
@@ -532,6 +572,17 @@ void PackedPass::TakeSide(int side) {
         return GridTurn(j, side, alone ? 0 : first, alone ? size_ - 1 : last) && !grid_.Failed(side) &&
                !log_.Failed(side);
     });
+}
+
+void PackedPass::Time() {
+    const Schedule& turns = plan_.turns;
+    const size_t work[2] = {turns.jobs[LEFT].size() + turns.alone.size(), turns.jobs[RIGHT].size()};
+    for (int side : {LEFT, RIGHT}) {
+        if (work[side] == 0) continue;
+        const double measured = (clocks_[side].spent - clocks_[side].waited) / static_cast<double>(work[side]);
+        // Smoothed, as a single iteration may meet an interruption.
+        perTurn_[side] = perTurn_[side] > 0 ? 0.75 * perTurn_[side] + 0.25 * measured : measured;
+    }
 }
 
 bool PackedPass::RunSplit(int iterations) {
@@ -555,7 +606,10 @@ bool PackedPass::RunSplit(int iterations) {
         TakeSide(LEFT);
         helper.Wait();
         failed = abort_.load(std::memory_order_relaxed);
-        if (!failed) ++splitCounts.iterations;
+        if (!failed) {
+            ++splitCounts.iterations;
+            Time();
+        }
     }
     failed = failed || grid_.Failed(LEFT) || grid_.Failed(RIGHT) || log_.Failed(LEFT) || log_.Failed(RIGHT);
     grid_.Join();

@@ -156,11 +156,18 @@ private:
                  Contact& contact) const {
         unsigned first = ~0u << (from % PASS_LANES);  // the lanes of the first block from `from` on
         PassProbe probe(x, y, r, group);
+        // A contact changes entries but never moves the pool: the arrays
+        // stay where they are for the whole scan.
+        const float* xs = x_.data();
+        const float* ys = y_.data();
+        const float* rs = r_.data();
+        const float* gs = g_.data();
+        const int32_t* whos = who_.data();
         for (uint32_t base = from - from % PASS_LANES; base < end; base += PASS_LANES, first = ~0u) {
-            auto pass = [&] { return PassMask(&x_[base], &y_[base], &r_[base], &g_[base], probe) & first; };
+            auto pass = [&] { return PassMask(xs + base, ys + base, rs + base, gs + base, probe) & first; };
             for (unsigned mask = pass(); mask != 0;) {
                 const int lane = __builtin_ctz(mask);
-                contact(who_[base + static_cast<uint32_t>(lane)]);
+                contact(whos[base + static_cast<uint32_t>(lane)]);
                 // The contact moved the circle and the entry: test the lanes
                 // after this one again.
                 probe = PassProbe(x, y, r, group);
