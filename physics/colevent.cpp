@@ -110,18 +110,15 @@ std::shared_ptr<TColEvent> TPairIndex::Find(const TObject* a, const TObject* b) 
 
 // ---- TColEvent ----
 
-void TColEvent::Spare(size_t n) {
-    if (spare_.size() >= n) return;
-    // A scene that gains contacts slowly would allocate on every new high;
-    // making a quarter more at once keeps steady steps allocation-free.
-    const size_t batch = std::max({n - spare_.size(), size_t{32}, made_ / 4});
-    spare_.reserve(spare_.size() + batch);
-    for (size_t k = 0; k < batch; ++k) spare_.push_back(std::make_shared<TColEvent>());
-    made_ += batch;
-}
-
 std::shared_ptr<TColEvent> TColEvent::NewEvent() {
-    Spare(1);
+    if (spare_.empty()) {
+        // A scene that gains contacts slowly would allocate on every new
+        // high; making a quarter more at once keeps steady steps allocation-free.
+        const size_t batch = std::max<size_t>(32, made_ / 4);
+        spare_.reserve(batch);
+        for (size_t k = 0; k < batch; ++k) spare_.push_back(std::make_shared<TColEvent>());
+        made_ += batch;
+    }
     std::shared_ptr<TColEvent> ev = std::move(spare_.back());
     spare_.pop_back();
     // The spare events lie about the heap: ask for one that comes later.
@@ -342,51 +339,4 @@ void TColEvent::QueueFirstContact(TMass& mass, int id, TObject& other, float x, 
     TPairIndex::Order(a, b);
     pairIndex.pending_.push_back({a, b, static_cast<int32_t>(eventQueue.posted_.size())});
     eventQueue.posted_.push_back(ContactEvent(mass, id, other, x, y, force));
-}
-
-namespace {
-
-// Resizes v to n, growing its room as appending one by one would: a resize
-// alone makes room for exactly n, and a count that creeps up from step to
-// step would then allocate on every step.
-template <class T>
-void GrowTo(std::vector<T>& v, size_t n) {
-    if (n > v.capacity()) v.reserve(std::max(n, 2 * v.capacity()));
-    v.resize(n);
-}
-
-}  // namespace
-
-void TColEvent::BeginFirstContacts(size_t n) {
-    Spare(n);
-    bulk_ = Bulk{n, spare_.size(), eventQueue.posted_.size(), pairIndex.pending_.size()};
-    GrowTo(eventQueue.posted_, bulk_.posted + n);
-    GrowTo(pairIndex.pending_, bulk_.pending + n);
-}
-
-void TColEvent::FillFirstContact(size_t k, size_t end, TMass& mass, int id, TObject& other, float x, float y,
-                                 float force) {
-    // The spare events in the order NewEvent would hand them out.
-    std::shared_ptr<TColEvent> ev = std::move(spare_[bulk_.spareEnd - 1 - k]);
-    if (k + PREFETCH_AHEAD < end) {  // within this thread's range
-        const TColEvent* later = spare_[bulk_.spareEnd - 1 - k - PREFETCH_AHEAD].get();
-        PrefetchSharedCounts(later);
-        __builtin_prefetch(later, 1);
-    }
-    ev->id = id;
-    ev->obj1 = mass.weak_from_this().lock();
-    ev->obj2 = Shared(id, other);
-    ev->x = x;
-    ev->y = y;
-    ev->force = force;
-    const TObject* a = &mass;
-    const TObject* b = &other;
-    TPairIndex::Order(a, b);
-    pairIndex.pending_[bulk_.pending + k] = {a, b, static_cast<int32_t>(bulk_.posted + k)};
-    eventQueue.posted_[bulk_.posted + k] = std::move(ev);
-}
-
-void TColEvent::EndFirstContacts() {
-    spare_.resize(bulk_.spareEnd - bulk_.count);
-    bulk_ = Bulk{0, 0, 0, 0};
 }

@@ -152,15 +152,6 @@ public:
     // Queues a contact of the world step as a new event, for a pair that has
     // none since the flush; the pair index takes it in when next consulted.
     static void QueueFirstContact(TMass& mass, int id, TObject& other, float x, float y, float force);
-    // The same for n contacts at once, which may be filled on several
-    // threads: BeginFirstContacts(n) makes room at the end of the queue,
-    // FillFirstContact(k, end, ...) queues contact k of them (each k once;
-    // each thread fills a range of its own, which ends before `end`), and
-    // EndFirstContacts closes the lot once all are filled.
-    static void BeginFirstContacts(size_t n);
-    static void FillFirstContact(size_t k, size_t end, TMass& mass, int id, TObject& other, float x, float y,
-                                 float force);
-    static void EndFirstContacts();
 
 private:
     // An event nobody else holds, from the ones freed by earlier flushes.
@@ -171,15 +162,6 @@ private:
     static void Merge(TColEvent& queued, float x, float y, float force, int mode);
     static void Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot);
 
-    // Makes the spare pool hold at least n events.
-    static void Spare(size_t n);
-
     static inline std::vector<std::shared_ptr<TColEvent>> spare_;
     static inline size_t made_ = 0;  // events made for the spare pool so far
-    // Between BeginFirstContacts and EndFirstContacts: the contacts' first
-    // places in the spare pool, the queue and the pair index's pending list.
-    struct Bulk {
-        size_t count, spareEnd, posted, pending;
-    };
-    static inline Bulk bulk_{};
 };

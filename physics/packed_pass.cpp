@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <span>
 
 #include "physics/colevent.h"
 #include "physics/constraint.h"
@@ -36,7 +35,6 @@ struct Points {
     std::vector<int32_t> slot;  // the mass store slot of each point
     std::vector<PointData> data;
     std::vector<float> group;
-    std::vector<TMass*> owner;  // the mass of each point, for the events
 
     int32_t Count() const { return static_cast<int32_t>(slot.size()); }
     SolverPoint At(int32_t p) {
@@ -47,14 +45,12 @@ struct Points {
     void Gather() {
         data.resize(slot.size());
         group.resize(slot.size());
-        owner.resize(slot.size());
         for (size_t k = 0; k < slot.size(); ++k) {
             const MassHot& hot = MassStore::Hot(slot[k]);
             const MassCold& cold = MassStore::Cold(slot[k]);
             data[k] = PointData{hot.posX,   hot.posY,  cold.oldPosX,  cold.oldPosY,
                                 hot.radius, cold.mass, cold.friction, hot.frozen};
             group[k] = hot.colGroup;
-            owner[k] = cold.owner;
         }
     }
     // Puts the positions back: nothing else of a mass changes in the pass.
@@ -205,9 +201,7 @@ private:
 
     // Cells are numbered column by column, as the scan visits them.
     int CellAt(int gx, int gy) const { return gx * size_ + gy; }
-    // Hands the records to the event queue, on two threads or one.
-    void Publish(bool twoThreads);
-    void Publish(size_t first, size_t end);  // records first .. end - 1
+    void Publish(TPhysics& world);
 
     TPhysics* world_ = nullptr;
     std::vector<int32_t> pointOf_;  // per mass store slot: its point, or -1
@@ -232,8 +226,6 @@ private:
     double perTurn_[2] = {0, 0};
     alignas(64) std::atomic<bool> abort_{false};  // read by both sides on every turn
     std::function<void()> rightSide_ = [this] { TakeSide(RIGHT); };
-    std::span<const ContactLog::Record> published_;  // the records Publish hands over
-    std::function<void()> publishSecondHalf_ = [this] { Publish(published_.size() / 2, published_.size()); };
     // How much room each side of a split step has, as multiples of what
     // usually does (see RunSplit); doubled after running out.
     static constexpr size_t MAX_ROOM = 64;
@@ -416,38 +408,25 @@ void PrefetchOwner(const TMass* mass) {
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(mass) + 8), 1);
 }
 
-void PackedPass::Publish(size_t first, size_t end) {
-    const std::span<const ContactLog::Record> records = published_;
-    for (size_t k = first; k < end; ++k) {
+void PackedPass::Publish(TPhysics& world) {
+    const std::span<const ContactLog::Record> records = log_.Records();
+    for (size_t k = 0; k < records.size(); ++k) {
         // The masses lie about the heap: ask for the ones of a later record early.
-        if (k + PREFETCH_AHEAD < end) {
+        if (k + PREFETCH_AHEAD < records.size()) {
             const ContactLog::Record& ahead = records[k + PREFETCH_AHEAD];
-            PrefetchOwner(points_.owner[static_cast<size_t>(ahead.a)]);
-            if (ahead.b != ContactLog::BOUNDS) PrefetchOwner(points_.owner[static_cast<size_t>(ahead.b)]);
+            PrefetchOwner(MassStore::Cold(points_.slot[static_cast<size_t>(ahead.a)]).owner);
+            if (ahead.b != ContactLog::BOUNDS)
+                PrefetchOwner(MassStore::Cold(points_.slot[static_cast<size_t>(ahead.b)]).owner);
         }
         const ContactLog::Record& r = records[k];
-        TMass& mass = *points_.owner[static_cast<size_t>(r.a)];
-        if (r.b == ContactLog::BOUNDS)
-            TColEvent::FillFirstContact(k, end, mass, TColEvent::MASS_BOUNDS, *world_, r.x, r.y, r.force);
-        else
-            TColEvent::FillFirstContact(k, end, mass, TColEvent::MASS_MASS, *points_.owner[static_cast<size_t>(r.b)],
-                                        r.x, r.y, r.force);
+        TMass& mass = *MassStore::Cold(points_.slot[static_cast<size_t>(r.a)]).owner;
+        if (r.b == ContactLog::BOUNDS) {
+            TColEvent::QueueFirstContact(mass, TColEvent::MASS_BOUNDS, world, r.x, r.y, r.force);
+        } else {
+            TMass& other = *MassStore::Cold(points_.slot[static_cast<size_t>(r.b)]).owner;
+            TColEvent::QueueFirstContact(mass, TColEvent::MASS_MASS, other, r.x, r.y, r.force);
+        }
     }
-}
-
-void PackedPass::Publish(bool twoThreads) {
-    published_ = log_.Records();
-    TColEvent::BeginFirstContacts(published_.size());
-    if (twoThreads) {
-        // Each thread queues half of the events; the queue keeps their order.
-        HelperThread& helper = *HelperThread::Get();
-        helper.Start(publishSecondHalf_);
-        Publish(0, published_.size() / 2);
-        helper.Wait();
-    } else {
-        Publish(0, published_.size());
-    }
-    TColEvent::EndFirstContacts();
 }
 
 void PackedPass::RunInOrder(int iterations) {
@@ -480,6 +459,8 @@ bool PackedPass::PlanSplit() {
     plan.perColumn.assign(static_cast<size_t>(size_), 0);
     for (int32_t j = 0; j < turns_; ++j) ++plan.perColumn[static_cast<size_t>(grid_.CellOf(j) / size_)];
 
+    // The band that leaves the longer side shortest, counting the band's
+    // turns, which run alone.
     // The band that leaves the slower side shortest, the band's turns
     // (which run alone) counted on the left. A measure far off (a side
     // interrupted for long) moves it at most to where one side has twice
@@ -660,8 +641,7 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
     }
     if (resting_ > 0) --resting_;
     bool done = false;
-    const bool twoThreads = WorthSplitting();
-    if (twoThreads) {
+    if (WorthSplitting()) {
         log_.Reset(points_.Count(), replace);
         done = RunSplit(iterations);
         if (!done) {
@@ -680,7 +660,7 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
 
     points_.Scatter();
     if (gridOn_) PutGridBack(world);
-    Publish(twoThreads);
+    Publish(world);
     Forget();
     return true;
 }

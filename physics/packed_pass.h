@@ -25,14 +25,13 @@ bool RunPackedIterations(TPhysics& world, const std::vector<int32_t>& snapshot,
                          const std::vector<TConstraint*>& constraints, int iterations);
 
 // With the grid on, a big world's iterations may run on two threads: the
-// masses left of a band of grid columns take their turns (and their
-// constraints are relaxed) on one, those right of it on the other, and the
-// turns of masses in the band (and the constraints across) on their own, in
-// between. As the two sides share no cell and no mass, the outcome is the one
-// of taking everything in order, to the bit. A mass that moves two grid
-// columns or more within an iteration, or a side that runs out of the room
-// set aside for its new records, list blocks or cell moves, makes the step
-// run again on one thread, and the split rest for a few steps.
+// masses left of a band of grid columns take their turns on one, those right
+// of it on the other, and the turns of masses in the band on their own, in
+// between; as the two sides share no cell, the outcome is the one of taking
+// every turn in order. A mass that leaps past the band within an iteration
+// (or a mass with more partners, or more moves of cells, than the split has
+// room for) makes the step run again on one thread, and the split rest for a
+// few steps.
 struct SplitSettings {
     int threads = 0;            // 1: never split; 2: split wherever it can; 0: 2 when there are 2 cores
     int32_t minMasses = 4096;   // listed masses below which a step is not split
