@@ -193,8 +193,9 @@ private:
     bool TakeSchedule(const Schedule& schedule, int side, size_t stopBase, Job&& job);
     void TakeSide(int side);
     void TakeSideOfPlan(int side);
-    // Updates perTurn_ from the clocks of a split iteration.
-    void Time();
+    // Updates perTurn_ from the clocks of a split iteration; false when the
+    // split has lately taken about as long as one thread would.
+    bool Time();
     bool WaitForStop(int side, size_t stop);
 
     void PutGridBack(TPhysics& world);
@@ -224,6 +225,7 @@ private:
     // Seconds per turn of each side, as last measured: the cores need not
     // be equally fast, and the band goes where it evens out their time.
     double perTurn_[2] = {0, 0};
+    double splitShare_ = 0.6;  // a split iteration's time over one thread's, smoothed
     alignas(64) std::atomic<bool> abort_{false};  // read by both sides on every turn
     std::function<void()> rightSide_ = [this] { TakeSide(RIGHT); };
     // How much room each side of a split step has, as multiples of what
@@ -574,7 +576,7 @@ void PackedPass::TakeSideOfPlan(int side) {
     });
 }
 
-void PackedPass::Time() {
+bool PackedPass::Time() {
     const Schedule& turns = plan_.turns;
     const size_t work[2] = {turns.jobs[LEFT].size() + turns.alone.size(), turns.jobs[RIGHT].size()};
     for (int side : {LEFT, RIGHT}) {
@@ -583,6 +585,13 @@ void PackedPass::Time() {
         // Smoothed, as a single iteration may meet an interruption.
         perTurn_[side] = perTurn_[side] > 0 ? 0.75 * perTurn_[side] + 0.25 * measured : measured;
     }
+    // The split against every turn on the faster side alone: on a machine
+    // whose other core is busy with something else the split may not pay.
+    const double alone = static_cast<double>(turns_) * std::min(perTurn_[LEFT], perTurn_[RIGHT]);
+    if (!(alone > 0)) return true;
+    const double share = std::max(clocks_[LEFT].spent, clocks_[RIGHT].spent) / alone;
+    splitShare_ = 0.75 * splitShare_ + 0.25 * share;
+    return splitShare_ < 0.95;
 }
 
 bool PackedPass::RunSplit(int iterations) {
@@ -591,6 +600,7 @@ bool PackedPass::RunSplit(int iterations) {
     grid_.Split(static_cast<uint32_t>(1024 + masses * gridRoom_));
     abort_.store(false, std::memory_order_relaxed);
     bool failed = false;
+    bool slow = false;
     for (int n = 0; n < iterations && !failed; ++n) {
         log_.BeginIteration();
         if (!PlanSplit()) {
@@ -608,7 +618,8 @@ bool PackedPass::RunSplit(int iterations) {
         failed = abort_.load(std::memory_order_relaxed);
         if (!failed) {
             ++splitCounts.iterations;
-            Time();
+            // Only a split left to choose for itself gives up when slow.
+            if (!Time() && splitSettings.threads == 0) slow = true;
         }
     }
     failed = failed || grid_.Failed(LEFT) || grid_.Failed(RIGHT) || log_.Failed(LEFT) || log_.Failed(RIGHT);
@@ -620,6 +631,10 @@ bool PackedPass::RunSplit(int iterations) {
         if ((log_.Failed(LEFT) || log_.Failed(RIGHT)) && logRoom_ < MAX_ROOM) logRoom_ *= 2;
         resting_ = 16;
         ++splitCounts.retried;
+    } else if (slow) {
+        // Not paying: one thread for a while, then a fresh look.
+        resting_ = 64;
+        splitShare_ = 0.6;
     }
     return !failed;
 }

@@ -33,7 +33,9 @@ bool RunPackedIterations(TPhysics& world, const std::vector<int32_t>& snapshot,
 // room for) makes the step run again on one thread, and the split rest for a
 // few steps.
 struct SplitSettings {
-    int threads = 0;            // 1: never split; 2: split wherever it can; 0: 2 when there are 2 cores
+    // 1: never split; 2: split wherever it can; 0: split where it can when
+    // there are two cores, and rest from it while it does not pay.
+    int threads = 0;
     int32_t minMasses = 4096;   // listed masses below which a step is not split
 };
 // Takes effect from the next step on, also one that would have rested.
