@@ -13,6 +13,7 @@
 // into the order of first contact. A side whose share runs out fails, and
 // what it logs from then on is lost.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -4,14 +4,6 @@
 
 namespace kinetra {
 
-namespace {
-
-// How long the helper stays awake after a task, in tries: about a
-// millisecond, longer than the step's work between two iterations.
-constexpr uint32_t AWAKE_TRIES = 1u << 14;
-
-}  // namespace
-
 HelperThread* HelperThread::Get() {
     static HelperThread* const helper = []() -> HelperThread* {
         try {
@@ -44,13 +36,8 @@ void HelperThread::Loop() {
     uint64_t done = 0;
     for (;;) {
         auto handed = [&] { return started_.load(std::memory_order_acquire) != done; };
-        uint32_t tries = 0;
-        while (!handed() && tries < AWAKE_TRIES) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-            ++tries;
-        }
+        // Awake a while after a task, then asleep until the next.
+        for (uint32_t tries = 0; !handed() && tries < BUSY_TRIES; ++tries) BusyPause();
         if (!handed()) {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, handed);

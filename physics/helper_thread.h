@@ -12,18 +12,26 @@
 
 namespace kinetra {
 
+// How many busy tries a wait makes before it gives the processor up: about
+// a millisecond, longer than the step's work between two iterations.
+constexpr uint32_t BUSY_TRIES = 1u << 14;
+
+// One busy try: tells the processor that this is a wait loop.
+inline void BusyPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // Waits until ready() holds, busily at first, then giving the processor up
 // between tries.
 template <class Ready>
 void SpinUntil(Ready&& ready) {
     for (uint32_t tries = 0; !ready(); ++tries) {
-        if (tries < 1u << 14) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-        } else {
+        if (tries < BUSY_TRIES)
+            BusyPause();
+        else
             std::this_thread::yield();
-        }
     }
 }
 

@@ -183,7 +183,9 @@ private:
     void PairPass(int32_t j);
     void Contact(int32_t a, int32_t b, int side);
 
-    void RunInOrder(int iterations);
+    // One iteration with every turn in order on this thread. False when
+    // split and the left side ran out of room (what it filed or logged after that is lost).
+    bool IterateInOrder();
     bool WorthSplitting() const;
     bool RunSplit(int iterations);
     bool PlanSplit();
@@ -431,19 +433,18 @@ void PackedPass::Publish(TPhysics& world) {
     }
 }
 
-void PackedPass::RunInOrder(int iterations) {
-    for (int n = 0; n < iterations; ++n) {
-        Relax();
-        Compact(0, grid_.Cells());
-        for (int32_t j = 0; j < turns_; ++j) {
-            if (gridOn_) {
-                GridTurn(j, LEFT, 0, size_ - 1);
-            } else {
-                Bounds(j, LEFT);
-                PairPass(j);
-            }
+bool PackedPass::IterateInOrder() {
+    Relax();
+    Compact(0, grid_.Cells());
+    for (int32_t j = 0; j < turns_; ++j) {
+        if (gridOn_) {
+            GridTurn(j, LEFT, 0, size_ - 1);
+        } else {
+            Bounds(j, LEFT);
+            PairPass(j);
         }
     }
+    return !grid_.Failed(LEFT) && !log_.Failed(LEFT);
 }
 
 bool PackedPass::WorthSplitting() const {
@@ -604,10 +605,7 @@ bool PackedPass::RunSplit(int iterations) {
     for (int n = 0; n < iterations && !failed; ++n) {
         log_.BeginIteration();
         if (!PlanSplit()) {
-            Relax();
-            Compact(0, grid_.Cells());
-            for (int32_t j = 0; j < turns_ && !failed; ++j)
-                failed = grid_.Failed(LEFT) || log_.Failed(LEFT) || !GridTurn(j, LEFT, 0, size_ - 1);
+            failed = !IterateInOrder();
             continue;
         }
         for (Progress& p : progress_) p.stops.store(0, std::memory_order_relaxed);
@@ -670,7 +668,7 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
     }
     if (!done) {
         log_.Reset(points_.Count(), replace);
-        RunInOrder(iterations);
+        for (int n = 0; n < iterations; ++n) IterateInOrder();
     }
 
     points_.Scatter();
