@@ -225,9 +225,18 @@ std::shared_ptr<TColEvent> TColEvent::Seek(const ObjectPtr& a, const ObjectPtr& 
 }
 
 int TColEvent::Flush() {
+    Retire(false);
+    return 0;
+}
+
+void TColEvent::FlushForStep() { Retire(true); }
+
+void TColEvent::Retire(bool keepReferences) {
+    ReleaseRetired();
     currentEvent.reset();
     // Events that only the queue holds serve later contacts instead of being
-    // freed and allocated again; what they referred to is let go now.
+    // freed and allocated again; what they referred to is let go now, or
+    // kept for the step to take back.
     std::vector<std::shared_ptr<TColEvent>>& posted = eventQueue.posted_;
     for (size_t k = 0; k < posted.size(); ++k) {
         // The events and their masses lie about the heap: ask for them early,
@@ -237,13 +246,17 @@ int TColEvent::Flush() {
             PrefetchSharedCounts(later);
             __builtin_prefetch(later, 1);
         }
-        if (k + PREFETCH_AHEAD < posted.size()) {
+        if (!keepReferences && k + PREFETCH_AHEAD < posted.size()) {
             const TColEvent& later = *posted[k + PREFETCH_AHEAD];
             PrefetchSharedCounts(later.obj1.get());
             PrefetchSharedCounts(later.obj2.get());
         }
         std::shared_ptr<TColEvent>& ev = posted[k];
         if (ev.use_count() != 1) continue;
+        if (keepReferences) {
+            retired_.push_back(std::move(ev));
+            continue;
+        }
         ev->obj1.reset();
         ev->obj2.reset();
         spare_.push_back(std::move(ev));
@@ -251,7 +264,38 @@ int TColEvent::Flush() {
     eventQueue.posted_.clear();
     eventQueue.head_ = 0;
     pairIndex.Clear();
-    return 0;
+}
+
+void TColEvent::ReleaseRetired() {
+    for (std::shared_ptr<TColEvent>& ev : retired_) {
+        if (!ev) continue;  // taken back
+        ev->obj1.reset();
+        ev->obj2.reset();
+        spare_.push_back(std::move(ev));
+    }
+    retired_.clear();
+    retiredNext_ = 0;
+}
+
+std::shared_ptr<TColEvent> TColEvent::TakeBack(const TMass& mass, int id, const TObject& other) {
+    // A steady scene makes the same contacts in nearly the same order step
+    // after step: look a few events past the last one taken back.
+    constexpr size_t WINDOW = 16;
+    const size_t end = std::min(retired_.size(), retiredNext_ + WINDOW);
+    for (size_t k = retiredNext_; k < end; ++k) {
+        if (k + 2 * PREFETCH_AHEAD < retired_.size()) {
+            // An event spans two lines.
+            const char* later = reinterpret_cast<const char*>(retired_[k + 2 * PREFETCH_AHEAD].get());
+            __builtin_prefetch(later);
+            __builtin_prefetch(later + 63);
+        }
+        const TColEvent& ev = *retired_[k];
+        if (ev.obj1.get() == &mass && ev.obj2.get() == &other && ev.id == id) {
+            retiredNext_ = k + 1;
+            return std::move(retired_[k]);
+        }
+    }
+    return nullptr;
 }
 
 std::shared_ptr<TColEvent> TColEvent::GetCurrent() { return currentEvent; }
@@ -338,5 +382,13 @@ void TColEvent::QueueFirstContact(TMass& mass, int id, TObject& other, float x, 
     const TObject* b = &other;
     TPairIndex::Order(a, b);
     pairIndex.pending_.push_back({a, b, static_cast<int32_t>(eventQueue.posted_.size())});
-    eventQueue.posted_.push_back(ContactEvent(mass, id, other, x, y, force));
+    std::shared_ptr<TColEvent> ev = TakeBack(mass, id, other);
+    if (ev) {
+        ev->x = x;
+        ev->y = y;
+        ev->force = force;
+    } else {
+        ev = ContactEvent(mass, id, other, x, y, force);
+    }
+    eventQueue.posted_.push_back(std::move(ev));
 }

@@ -123,6 +123,12 @@ public:
     static std::shared_ptr<TColEvent> Seek(const ObjectPtr& a, const ObjectPtr& b);
     // Empties the queue and the pair index; events handed out stay valid.
     static int Flush();
+    // Flush for the world step: the events only the queue held keep what they
+    // refer to until ReleaseRetired, so that QueueFirstContact can take one
+    // back for the same contact without touching any reference count.
+    static void FlushForStep();
+    // Lets the retired events that were not taken back go to the spare pool.
+    static void ReleaseRetired();
     static std::shared_ptr<TColEvent> GetCurrent();
 
     int GetID() const { return id; }
@@ -160,8 +166,17 @@ private:
     static std::shared_ptr<TColEvent> ContactEvent(TMass& mass, int id, TObject& other, float x, float y,
                                                    float force);
     static void Merge(TColEvent& queued, float x, float y, float force, int mode);
+    static void Retire(bool keepReferences);
+    // A retired event of exactly this contact, found near the retired events
+    // taken back last, or none.
+    static std::shared_ptr<TColEvent> TakeBack(const TMass& mass, int id, const TObject& other);
     static void Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot);
 
     static inline std::vector<std::shared_ptr<TColEvent>> spare_;
     static inline size_t made_ = 0;  // events made for the spare pool so far
+    // The events of the step's flush that only the queue held, in queue
+    // order, still referring to their objects; the ones before retiredNext_
+    // are taken back or passed over.
+    static inline std::vector<std::shared_ptr<TColEvent>> retired_;
+    static inline size_t retiredNext_ = 0;
 };

@@ -35,6 +35,7 @@ struct Points {
     std::vector<int32_t> slot;  // the mass store slot of each point
     std::vector<PointData> data;
     std::vector<float> group;
+    std::vector<TMass*> owner;  // for the events
 
     int32_t Count() const { return static_cast<int32_t>(slot.size()); }
     SolverPoint At(int32_t p) {
@@ -45,12 +46,14 @@ struct Points {
     void Gather() {
         data.resize(slot.size());
         group.resize(slot.size());
+        owner.resize(slot.size());
         for (size_t k = 0; k < slot.size(); ++k) {
             const MassHot& hot = MassStore::Hot(slot[k]);
             const MassCold& cold = MassStore::Cold(slot[k]);
             data[k] = PointData{hot.posX,   hot.posY,  cold.oldPosX,  cold.oldPosY,
                                 hot.radius, cold.mass, cold.friction, hot.frozen};
             group[k] = hot.colGroup;
+            owner[k] = cold.owner;
         }
     }
     // Puts the positions back: nothing else of a mass changes in the pass.
@@ -405,31 +408,14 @@ void PackedPass::PutGridBack(TPhysics& world) {
     }
 }
 
-// Asks for the lines an event of `mass` touches: the mass's shared counts,
-// just before it, and its weak reference to itself.
-void PrefetchOwner(const TMass* mass) {
-    PrefetchSharedCounts(mass);
-    __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(mass) + 8), 1);
-}
-
 void PackedPass::Publish(TPhysics& world) {
-    const std::span<const ContactLog::Record> records = log_.Records();
-    for (size_t k = 0; k < records.size(); ++k) {
-        // The masses lie about the heap: ask for the ones of a later record early.
-        if (k + PREFETCH_AHEAD < records.size()) {
-            const ContactLog::Record& ahead = records[k + PREFETCH_AHEAD];
-            PrefetchOwner(MassStore::Cold(points_.slot[static_cast<size_t>(ahead.a)]).owner);
-            if (ahead.b != ContactLog::BOUNDS)
-                PrefetchOwner(MassStore::Cold(points_.slot[static_cast<size_t>(ahead.b)]).owner);
-        }
-        const ContactLog::Record& r = records[k];
-        TMass& mass = *MassStore::Cold(points_.slot[static_cast<size_t>(r.a)]).owner;
-        if (r.b == ContactLog::BOUNDS) {
+    for (const ContactLog::Record& r : log_.Records()) {
+        TMass& mass = *points_.owner[static_cast<size_t>(r.a)];
+        if (r.b == ContactLog::BOUNDS)
             TColEvent::QueueFirstContact(mass, TColEvent::MASS_BOUNDS, world, r.x, r.y, r.force);
-        } else {
-            TMass& other = *MassStore::Cold(points_.slot[static_cast<size_t>(r.b)]).owner;
-            TColEvent::QueueFirstContact(mass, TColEvent::MASS_MASS, other, r.x, r.y, r.force);
-        }
+        else
+            TColEvent::QueueFirstContact(mass, TColEvent::MASS_MASS, *points_.owner[static_cast<size_t>(r.b)],
+                                         r.x, r.y, r.force);
     }
 }
 

@@ -276,16 +276,18 @@ int TPhysics::Update() {
     }
 
     // B. The previous step's events go here.
-    TColEvent::Flush();
+    TColEvent::FlushForStep();
 
     // C. Solver iterations. With no hook, no zone and no event posted yet,
     // nothing but the iterations can run until they end: they may run on
     // packed copies of the masses.
     const int iterations = currentWorld ? currentWorld->i : 0;
-    if (iterations > 0 && !platform::HasHooks(TColEvent::colHookId) && (!zoneList || zoneList->IsEmpty()) &&
+    const bool packed =
+        iterations > 0 && !platform::HasHooks(TColEvent::colHookId) && (!zoneList || zoneList->IsEmpty()) &&
         TColEvent::pairIndex.Count() == 0 && massList && constraintList &&
-        kinetra::RunPackedIterations(*currentWorld, SlotsOf(*massList), ItemsOf(*constraintList), iterations))
-        return 0;
+        kinetra::RunPackedIterations(*currentWorld, SlotsOf(*massList), ItemsOf(*constraintList), iterations);
+    TColEvent::ReleaseRetired();
+    if (packed) return 0;
 
     std::vector<int32_t> snapshot;
     snapshot.swap(snapshotStore);  // a nested step (from a callback) gets its own

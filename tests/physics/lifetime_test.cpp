@@ -35,6 +35,38 @@ TEST_F(LifetimeTest, FreedWorldReleasesItselfAndItsMasses) {
     EXPECT_TRUE(world.expired());
 }
 
+// The step takes its previous events back for the same contacts; the ones it
+// does not take back must let go of their masses by the end of the step.
+TEST_F(LifetimeTest, MassesHeldOnlyByQueuedEventsEndWithTheNextStep) {
+    TPhysics::Create(800, 600, 0.1f, 0, 4);
+    std::vector<std::shared_ptr<TMass>> kept;
+    std::vector<std::weak_ptr<TMass>> dropped;
+    for (int k = 0; k < 20; ++k) {
+        auto m = TMass::Create(20.0f + 10 * k, 595, 1, 5, 0, -1);  // resting on the floor
+        m->AddRef();
+        if (k % 2)
+            dropped.push_back(m);
+        else
+            kept.push_back(m);
+    }
+    for (int step = 0; step < 5; ++step) TPhysics::Update();
+    for (const auto& w : dropped) w.lock()->SubRef();  // now only their events hold them
+    ASSERT_EQ(Alive(dropped), 10u);
+    const std::weak_ptr<TColEvent> before = TColEvent::Seek(kept[3], nullptr);
+    ASSERT_FALSE(before.expired());
+    kept[3]->Position(kept[3]->posX, 596);
+
+    TPhysics::Update();
+    EXPECT_EQ(Alive(dropped), 0u);
+    EXPECT_EQ(TColEvent::eventQueue.Count(), kept.size());
+    // Taken back for the same contact, with this step's numbers.
+    const auto after = TColEvent::Seek(kept[3], nullptr);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after, before.lock());
+    EXPECT_EQ(after->GetMass1(), kept[3]);
+    EXPECT_NEAR(after->GetForce(), 1.1f, 1e-4f);  // a mass deep, plus one step of gravity
+}
+
 TEST_F(LifetimeTest, EmptiedOrDroppedBodiesReleaseTheirConstraints) {
     TPhysics::Create(2048, 1536, 0.1f, 0, 4);
     scenes::CratePile pile = scenes::BuildCratePile(6);
