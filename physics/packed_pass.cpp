@@ -83,70 +83,65 @@ struct Constraints {
 
 constexpr size_t PREFETCH_AHEAD = 8;
 
-// The sides of a split iteration: the left one also takes the band's turns.
+// A block of grid cells: columns first .. last, rows top .. bottom.
+struct CellRange {
+    int16_t first, last, top, bottom;
+};
+
+// The sides of a split iteration.
 constexpr int LEFT = 0;
 constexpr int RIGHT = 1;
 
-// How a split iteration shares out its work. The band is the four grid
-// columns band .. band + 3; the left side takes the turns of masses filed
-// left of it, the right side those right of it, each in turn order. A left
-// turn must file its mass in a column up to band, so that its scan reaches
-// no column past band + 1; a right turn from band + 3 on, so that its scan
-// reaches none before band + 2: the sides share no cell, and so no mass, no
-// pair and no record. Each side has one column of room, as masses often move
-// into the next column; a turn that moves further makes the split fail. The
-// turns of masses filed in the band run alone, the two sides waiting for
-// them: these are the stops.
+// How a split iteration shares out its work. The grid's columns up to
+// `middle` are the left side's, the others the right side's. Each side runs
+// on a thread of its own and takes, in order, the constraints between its
+// masses (those across the sides go to the left), then brings its cells up
+// to date, then takes the turns of the masses filed in its cells. A job that
+// touches cells or masses that a job of the other side touches, and comes
+// after it in the order of one thread, waits until that job is done; so the
+// outcome is the one of every job in order on one thread.
 //
-// The constraints before the turns are shared out in the same way: those
-// between masses filed on one side (up to column band + 1, or from band + 2
-// on; masses in no cell count as left) go to that side, those between the
-// sides run alone. Each side then brings its own cells up to date.
-struct Schedule {
-    std::vector<int32_t> jobs[2];  // each side's jobs, in order
-    std::vector<int32_t> alone;    // the jobs that run alone, in order
-    // Before stop k, each side takes its jobs up to ends[side]; at it the
-    // left side takes the lone jobs from alone[aloneFrom] up to the next
-    // stop's aloneFrom. A last stop without lone jobs closes the list.
-    struct Stop {
-        size_t ends[2];
-        size_t aloneFrom;
-    };
-    std::vector<Stop> stops;
-
-    void Clear() {
-        for (auto& list : jobs) list.clear();
-        alone.clear();
-        stops.clear();
-    }
-    // Appends job j for `side`, or to run alone for a side of -1.
-    void Add(int32_t j, int side) {
-        if (side < 0) {
-            if (stops.empty() || stops.back().ends[LEFT] != jobs[LEFT].size() ||
-                stops.back().ends[RIGHT] != jobs[RIGHT].size())
-                stops.push_back({{jobs[LEFT].size(), jobs[RIGHT].size()}, alone.size()});
-            alone.push_back(j);
-        } else {
-            jobs[side].push_back(j);
-        }
-    }
-    void Close() { stops.push_back({{jobs[LEFT].size(), jobs[RIGHT].size()}, alone.size()}); }
-};
-
+// A turn of a mass filed in column p and row r may file it in columns
+// p - 1 .. p + 1 and rows r - 1 .. r + 1, and so touches no cell outside
+// columns p - 2 .. p + 2 and rows r - 2 .. r + 2: turns more than four
+// columns or rows apart never meet. A turn that would move its mass further
+// makes the split fail. Masses move little within an iteration, and a pile
+// made in rows has its rows' turns far apart in height.
 struct SplitPlan {
-    int band = 0;
-    Schedule constraints;
-    Schedule turns;
-    std::vector<int32_t> perColumn;  // scratch: turns per grid column
+    // Per constraint and per turn: the side that takes it, and whether it
+    // waits for a job of the other side or a job of the other side waits for it.
+    enum : uint8_t { ON_RIGHT = 1, WAITS = 2, TELLS = 4, OTHER_CELLS = 8 };
+    std::vector<uint8_t> constraintFlags, turnFlags;
+    // Where WAITS: the other side's job to wait for, as its index + 1.
+    std::vector<uint32_t> constraintAfter, turnAfter;
+    // The right side brings its cells up to date after the left side's
+    // constraints up to this one (index + 1): they move right masses, too.
+    uint32_t rightCellsAfter = 0;
+    int middle = 0;  // the left side's last column
+    uint32_t turns[2] = {0, 0};
+
+    // Per cell, its column and row (cells are numbered column by column).
+    std::vector<int16_t> columnOf, rowOf;
+    // Scratch: per point, its side, whether a constraint across moves it,
+    // and each side's last constraint that moves it (index + 1); per cell,
+    // each side's last turn of a mass filed there (index + 1).
+    std::vector<uint8_t> pointSide, movedAcross;
+    std::vector<uint32_t> lastRelax[2];
+    std::vector<uint32_t> lastTurn[2];
+    std::vector<int32_t> perColumn;  // turns per grid column
 };
 
-// Stop counters that each side raises and the other reads, on lines of their own.
+// What a side has done, as far as the other side waits for it: its last
+// constraint and turn that another job waits for (index + 1), and whether
+// its cells are up to date; on a line of its own.
 struct alignas(64) Progress {
-    std::atomic<size_t> stops{0};
+    std::atomic<uint32_t> relaxed{0};
+    std::atomic<uint32_t> compacted{0};
+    std::atomic<uint32_t> turned{0};
 };
 
-// The time a side spent on an iteration, waiting included, and waiting at
-// stops, in seconds; each side writes its own.
+// The time a side spent on an iteration, waiting included, and waiting for
+// the other side, in seconds; each side writes its own.
 struct alignas(64) SideClock {
     double spent = 0;
     double waited = 0;
@@ -180,9 +175,8 @@ private:
     void Compact(int firstCell, int endCell);
     void Bounds(int32_t j, int side);
     // Point j's turn with the grid on: bounds, re-filing, contacts. False,
-    // having done only the bounds, when j's cell would lie outside columns
-    // firstColumn .. lastColumn.
-    bool GridTurn(int32_t j, int side, int firstColumn, int lastColumn);
+    // having done only the bounds, when j's cell would lie outside `room`.
+    bool GridTurn(int32_t j, int side, CellRange room);
     void PairPass(int32_t j);
     void Contact(int32_t a, int32_t b, int side);
 
@@ -192,16 +186,15 @@ private:
     bool WorthSplitting() const;
     bool RunSplit(int iterations);
     bool PlanSplit();
-    // Runs one side of a schedule, job(j, alone) doing job j and answering
-    // false to make the split fail. Stops are counted on from stopBase.
-    template <class Job>
-    bool TakeSchedule(const Schedule& schedule, int side, size_t stopBase, Job&& job);
     void TakeSide(int side);
-    void TakeSideOfPlan(int side);
+    // Runs a side's jobs in order; false when the split fails.
+    bool TakeJobs(int side);
     // Updates perTurn_ from the clocks of a split iteration; false when the
     // split has lately taken about as long as one thread would.
     bool Time();
-    bool WaitForStop(int side, size_t stop);
+    // Waits until the other side's `progress` reaches `count`, `seen` being
+    // its value as last read; false on abort.
+    bool WaitFor(int side, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen);
 
     void PutGridBack(TPhysics& world);
 
@@ -228,7 +221,7 @@ private:
     Progress progress_[2];
     SideClock clocks_[2];
     // Seconds per turn of each side, as last measured: the cores need not
-    // be equally fast, and the band goes where it evens out their time.
+    // be equally fast, and the middle goes where it evens out their time.
     double perTurn_[2] = {0, 0};
     double splitShare_ = 0.6;  // a split iteration's time over one thread's, smoothed
     alignas(64) std::atomic<bool> abort_{false};  // read by both sides on every turn
@@ -352,12 +345,12 @@ void PackedPass::Contact(int32_t a, int32_t b, int side) {
     grid_.Sync(b, db.x, db.y);
 }
 
-bool PackedPass::GridTurn(int32_t j, int side, int firstColumn, int lastColumn) {
+bool PackedPass::GridTurn(int32_t j, int side, CellRange room) {
     Bounds(j, side);
     const PointData& d = points_.data[static_cast<size_t>(j)];
     const int cx = CellIndex(d.x, ratioX_, size_ - 1);
-    if (cx < firstColumn || cx > lastColumn) return false;
     const int cy = CellIndex(d.y, ratioY_, size_ - 1);
+    if (cx < room.first || cx > room.last || cy < room.top || cy > room.bottom) return false;
     const float group = points_.group[static_cast<size_t>(j)];
     grid_.Remove(j);
     grid_.Append(CellAt(cx, cy), j, d.x, d.y, d.radius, group, side);
@@ -422,9 +415,11 @@ void PackedPass::Publish(TPhysics& world) {
 bool PackedPass::IterateInOrder() {
     Relax();
     Compact(0, grid_.Cells());
+    const auto edge = static_cast<int16_t>(size_ - 1);
+    const CellRange whole{0, edge, 0, edge};
     for (int32_t j = 0; j < turns_; ++j) {
         if (gridOn_) {
-            GridTurn(j, LEFT, 0, size_ - 1);
+            GridTurn(j, LEFT, whole);
         } else {
             Bounds(j, LEFT);
             PairPass(j);
@@ -445,92 +440,180 @@ bool PackedPass::WorthSplitting() const {
 bool PackedPass::PlanSplit() {
     SplitPlan& plan = plan_;
     if (size_ < 8) return false;
+    const auto cells = static_cast<size_t>(size_ * size_);
+    if (plan.columnOf.size() != cells) {
+        plan.columnOf.resize(cells);
+        plan.rowOf.resize(cells);
+        for (int gx = 0; gx < size_; ++gx) {
+            for (int gy = 0; gy < size_; ++gy) {
+                plan.columnOf[static_cast<size_t>(CellAt(gx, gy))] = static_cast<int16_t>(gx);
+                plan.rowOf[static_cast<size_t>(CellAt(gx, gy))] = static_cast<int16_t>(gy);
+            }
+        }
+    }
     plan.perColumn.assign(static_cast<size_t>(size_), 0);
-    for (int32_t j = 0; j < turns_; ++j) ++plan.perColumn[static_cast<size_t>(grid_.CellOf(j) / size_)];
+    for (int32_t j = 0; j < turns_; ++j)
+        ++plan.perColumn[static_cast<size_t>(plan.columnOf[static_cast<size_t>(grid_.CellOf(j))])];
 
-    // The band that leaves the longer side shortest, counting the band's
-    // turns, which run alone.
-    // The band that leaves the slower side shortest, the band's turns
-    // (which run alone) counted on the left. A measure far off (a side
-    // interrupted for long) moves it at most to where one side has twice
-    // the work of the other.
+    // The middle that leaves the slower side shortest. A measure far off (a
+    // side interrupted for long) moves it at most to where one side has
+    // twice the work of the other.
     double left = 1.0;
     if (perTurn_[LEFT] > 0 && perTurn_[RIGHT] > 0) left = std::clamp(perTurn_[LEFT] / perTurn_[RIGHT], 0.5, 2.0);
     double best = INFINITY;
-    int32_t evenBest = turns_;  // the longer side and the band, in turns, at the most even band
-    for (int band = 1; band + 4 < size_; ++band) {
-        int32_t onLeft = 0, onRight = 0;
-        for (int gx = 0; gx < size_; ++gx) {
-            if (gx < band) onLeft += plan.perColumn[static_cast<size_t>(gx)];
-            if (gx > band + 3) onRight += plan.perColumn[static_cast<size_t>(gx)];
-        }
-        const int32_t banded = turns_ - onLeft - onRight;
-        evenBest = std::min(evenBest, std::max(onLeft, onRight) + banded);
-        const double cost = std::max(left * (onLeft + banded), static_cast<double>(onRight) + left * banded);
+    int32_t evenBest = turns_;  // the longer side, in turns, at the most even middle
+    int32_t onLeft = 0;
+    for (int middle = 0; middle + 1 < size_; ++middle) {
+        onLeft += plan.perColumn[static_cast<size_t>(middle)];
+        const int32_t onRight = turns_ - onLeft;
+        evenBest = std::min(evenBest, std::max(onLeft, onRight));
+        const double cost = std::max(left * onLeft, static_cast<double>(onRight));
         if (cost < best) {
             best = cost;
-            plan.band = band;
+            plan.middle = middle;
         }
     }
     if (evenBest > turns_ - turns_ / 4) return false;  // too little to share
+    const int middle = plan.middle;
+    const int rightFrom = (middle + 1) * size_;  // the right side's first cell
+    const auto points = static_cast<size_t>(points_.Count());
+    plan.pointSide.resize(points);
+    for (size_t p = 0; p < points; ++p) plan.pointSide[p] = grid_.CellOf(static_cast<int32_t>(p)) >= rightFrom;
+    const std::vector<uint8_t>& sideOf = plan.pointSide;
+    for (int side : {LEFT, RIGHT}) {
+        plan.lastRelax[side].assign(points, 0);
+        plan.lastTurn[side].assign(cells, 0);
+    }
 
-    // The turns.
-    plan.turns.Clear();
+    // The constraints. Those across the sides go to the left side, and so
+    // do those of the right side on a mass that one across moves (a body
+    // lying across the middle goes whole to the left); the others to the
+    // side of their masses. A constraint waits for the other side's last
+    // constraint before it on either mass.
+    const size_t count = constraints_.a.size();
+    plan.constraintFlags.resize(count);
+    plan.constraintAfter.resize(count);
+    plan.movedAcross.assign(points, 0);
+    for (size_t k = 0; k < count; ++k) {
+        const auto a = static_cast<size_t>(constraints_.a[k]), b = static_cast<size_t>(constraints_.b[k]);
+        if (sideOf[a] != sideOf[b]) plan.movedAcross[a] = plan.movedAcross[b] = 1;
+    }
+    uint8_t* const flags = plan.constraintFlags.data();
+    plan.rightCellsAfter = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const auto a = static_cast<size_t>(constraints_.a[k]), b = static_cast<size_t>(constraints_.b[k]);
+        const int side = sideOf[a] == RIGHT && sideOf[b] == RIGHT && !plan.movedAcross[a] && !plan.movedAcross[b]
+                             ? RIGHT
+                             : LEFT;
+        uint8_t f = static_cast<uint8_t>(side);
+        const std::vector<uint32_t>& other = plan.lastRelax[1 - side];
+        if (const uint32_t after = std::max(other[a], other[b])) {
+            f |= SplitPlan::WAITS;
+            plan.constraintAfter[k] = after;
+            flags[after - 1] |= SplitPlan::TELLS;
+        }
+        flags[k] = f;
+        const auto done = static_cast<uint32_t>(k + 1);
+        plan.lastRelax[side][a] = plan.lastRelax[side][b] = done;
+        if (side == LEFT && (sideOf[a] == RIGHT || sideOf[b] == RIGHT)) plan.rightCellsAfter = done;
+    }
+    if (plan.rightCellsAfter > 0) flags[plan.rightCellsAfter - 1] |= SplitPlan::TELLS;
+
+    // The turns: one within reach of the other side's cells waits for them
+    // to be brought up to date, and for the other side's last turn before
+    // it within four columns and rows.
+    plan.turnFlags.resize(static_cast<size_t>(turns_));
+    plan.turnAfter.resize(static_cast<size_t>(turns_));
+    plan.turns[LEFT] = plan.turns[RIGHT] = 0;
     for (int32_t j = 0; j < turns_; ++j) {
-        const int gx = grid_.CellOf(j) / size_;
-        plan.turns.Add(j, gx < plan.band ? LEFT : gx > plan.band + 3 ? RIGHT : -1);
+        const auto at = static_cast<size_t>(grid_.CellOf(j));
+        const int p = plan.columnOf[at];
+        const int side = p <= middle ? LEFT : RIGHT;
+        uint8_t f = static_cast<uint8_t>(side);
+        const int from = side == LEFT ? middle + 1 : p - 4;
+        const int to = side == LEFT ? p + 4 : middle;
+        if (from <= to) {
+            if (side == LEFT ? p + 2 > middle : p - 2 <= middle) f |= SplitPlan::OTHER_CELLS;
+            const int r = plan.rowOf[at];
+            const std::vector<uint32_t>& other = plan.lastTurn[1 - side];
+            uint32_t after = 0;
+            for (int c = std::max(from, 0); c <= std::min(to, size_ - 1); ++c)
+                for (int row = std::max(r - 4, 0); row <= std::min(r + 4, size_ - 1); ++row)
+                    after = std::max(after, other[static_cast<size_t>(CellAt(c, row))]);
+            if (after > 0) {
+                f |= SplitPlan::WAITS;
+                plan.turnAfter[static_cast<size_t>(j)] = after;
+                plan.turnFlags[after - 1] |= SplitPlan::TELLS;
+            }
+        }
+        plan.turnFlags[static_cast<size_t>(j)] = f;
+        plan.lastTurn[side][at] = static_cast<uint32_t>(j + 1);
+        ++plan.turns[side];
     }
-    plan.turns.Close();
-    // The constraints, by the sides of their masses' cells.
-    const int rightFrom = (plan.band + 2) * size_;  // the right side's first cell
-    auto sideOf = [&](int32_t p) { return grid_.CellOf(p) >= rightFrom ? RIGHT : LEFT; };
-    plan.constraints.Clear();
-    for (size_t k = 0; k < constraints_.a.size(); ++k) {
-        const int a = sideOf(constraints_.a[k]);
-        plan.constraints.Add(static_cast<int32_t>(k), a == sideOf(constraints_.b[k]) ? a : -1);
-    }
-    plan.constraints.Close();
     return true;
 }
 
-bool PackedPass::WaitForStop(int side, size_t stop) {
+bool PackedPass::WaitFor(int side, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen) {
     auto reached = [&] {
-        return progress_[side].stops.load(std::memory_order_acquire) >= stop || abort_.load(std::memory_order_relaxed);
+        seen = progress.load(std::memory_order_acquire);
+        return seen >= count || abort_.load(std::memory_order_relaxed);
     };
     if (!reached()) {
         const auto start = std::chrono::steady_clock::now();
         SpinUntil(reached);
-        clocks_[1 - side].waited += SecondsSince(start);
+        clocks_[side].waited += SecondsSince(start);
     }
     return !abort_.load(std::memory_order_relaxed);
 }
 
-template <class Job>
-bool PackedPass::TakeSchedule(const Schedule& schedule, int side, size_t stopBase, Job&& job) {
-    size_t next = 0;
-    for (size_t k = 0; k < schedule.stops.size(); ++k) {
-        const Schedule::Stop& stop = schedule.stops[k];
-        for (; next < stop.ends[side]; ++next) {
-            if (!job(schedule.jobs[side][next], false) || abort_.load(std::memory_order_relaxed)) {
-                abort_.store(true, std::memory_order_relaxed);
-                return false;
-            }
-        }
-        if (k + 1 == schedule.stops.size()) break;  // the closing stop
-        const size_t reached = stopBase + k + 1;
-        if (side == RIGHT) {
-            progress_[RIGHT].stops.store(reached, std::memory_order_release);
-            if (!WaitForStop(LEFT, reached)) return false;
-            continue;
-        }
-        if (!WaitForStop(RIGHT, reached)) return false;
-        for (size_t b = stop.aloneFrom; b < schedule.stops[k + 1].aloneFrom; ++b) {
-            if (!job(schedule.alone[b], true)) {
-                abort_.store(true, std::memory_order_relaxed);
-                return false;
-            }
-        }
-        progress_[LEFT].stops.store(reached, std::memory_order_release);
+bool PackedPass::TakeJobs(int side) {
+    const SplitPlan& plan = plan_;
+    Progress& mine = progress_[side];
+    const Progress& other = progress_[1 - side];
+    auto fail = [this] {
+        abort_.store(true, std::memory_order_relaxed);
+        return false;
+    };
+
+    uint32_t seen = 0;
+    const uint8_t* flags = plan.constraintFlags.data();
+    for (size_t k = 0; k < plan.constraintFlags.size(); ++k) {
+        const uint8_t f = flags[k];
+        if ((f & SplitPlan::ON_RIGHT) != side) continue;
+        if ((f & SplitPlan::WAITS) && plan.constraintAfter[k] > seen &&
+            !WaitFor(side, other.relaxed, plan.constraintAfter[k], seen))
+            return false;
+        RelaxOne(k);
+        if (f & SplitPlan::TELLS) mine.relaxed.store(static_cast<uint32_t>(k + 1), std::memory_order_release);
+    }
+    const int rightFrom = (plan.middle + 1) * size_;
+    if (side == LEFT) {
+        Compact(0, rightFrom);
+    } else {
+        if (plan.rightCellsAfter > seen && !WaitFor(side, other.relaxed, plan.rightCellsAfter, seen)) return false;
+        Compact(rightFrom, grid_.Cells());
+    }
+    mine.compacted.store(1, std::memory_order_release);
+
+    uint32_t compacted = 0;
+    seen = 0;
+    flags = plan.turnFlags.data();
+    for (int32_t j = 0; j < turns_; ++j) {
+        const uint8_t f = flags[j];
+        if ((f & SplitPlan::ON_RIGHT) != side) continue;
+        if ((f & SplitPlan::OTHER_CELLS) && compacted == 0 && !WaitFor(side, other.compacted, 1, compacted))
+            return false;
+        const uint32_t after = plan.turnAfter[static_cast<size_t>(j)];
+        if ((f & SplitPlan::WAITS) && after > seen && !WaitFor(side, other.turned, after, seen)) return false;
+        const auto at = static_cast<size_t>(grid_.CellOf(j));
+        const int p = plan.columnOf[at], r = plan.rowOf[at];
+        const auto cell = [](int c) { return static_cast<int16_t>(c); };
+        const CellRange room{cell(std::max(p - 1, 0)), cell(std::min(p + 1, size_ - 1)), cell(std::max(r - 1, 0)),
+                             cell(std::min(r + 1, size_ - 1))};
+        if (!GridTurn(j, side, room) || grid_.Failed(side) || log_.Failed(side) ||
+            abort_.load(std::memory_order_relaxed))
+            return fail();
+        if (f & SplitPlan::TELLS) mine.turned.store(static_cast<uint32_t>(j + 1), std::memory_order_release);
     }
     return true;
 }
@@ -538,34 +621,12 @@ bool PackedPass::TakeSchedule(const Schedule& schedule, int side, size_t stopBas
 void PackedPass::TakeSide(int side) {
     const auto start = std::chrono::steady_clock::now();
     clocks_[side].waited = 0;
-    TakeSideOfPlan(side);
+    TakeJobs(side);
     clocks_[side].spent = SecondsSince(start);
 }
 
-void PackedPass::TakeSideOfPlan(int side) {
-    const SplitPlan& plan = plan_;
-    const bool relaxed = TakeSchedule(plan.constraints, side, 0, [&](int32_t k, bool) {
-        RelaxOne(static_cast<size_t>(k));
-        return true;
-    });
-    if (!relaxed) return;
-    const int rightFrom = (plan.band + 2) * size_;
-    if (side == LEFT)
-        Compact(0, rightFrom);
-    else
-        Compact(rightFrom, grid_.Cells());
-    // The columns this side's masses may be filed in.
-    const int first = side == LEFT ? 0 : plan.band + 3;
-    const int last = side == LEFT ? plan.band : size_ - 1;
-    TakeSchedule(plan.turns, side, plan.constraints.stops.size(), [&](int32_t j, bool alone) {
-        return GridTurn(j, side, alone ? 0 : first, alone ? size_ - 1 : last) && !grid_.Failed(side) &&
-               !log_.Failed(side);
-    });
-}
-
 bool PackedPass::Time() {
-    const Schedule& turns = plan_.turns;
-    const size_t work[2] = {turns.jobs[LEFT].size() + turns.alone.size(), turns.jobs[RIGHT].size()};
+    const uint32_t* work = plan_.turns;
     for (int side : {LEFT, RIGHT}) {
         if (work[side] == 0) continue;
         const double measured = (clocks_[side].spent - clocks_[side].waited) / static_cast<double>(work[side]);
@@ -594,7 +655,11 @@ bool PackedPass::RunSplit(int iterations) {
             failed = !IterateInOrder();
             continue;
         }
-        for (Progress& p : progress_) p.stops.store(0, std::memory_order_relaxed);
+        for (Progress& p : progress_) {
+            p.relaxed.store(0, std::memory_order_relaxed);
+            p.compacted.store(0, std::memory_order_relaxed);
+            p.turned.store(0, std::memory_order_relaxed);
+        }
         HelperThread& helper = *HelperThread::Get();
         helper.Start(rightSide_);
         TakeSide(LEFT);
@@ -609,8 +674,8 @@ bool PackedPass::RunSplit(int iterations) {
     failed = failed || grid_.Failed(LEFT) || grid_.Failed(RIGHT) || log_.Failed(LEFT) || log_.Failed(RIGHT);
     grid_.Join();
     if (failed) {
-        // Room was short, or a mass crossed the band: more room next time,
-        // and a rest in case masses keep crossing.
+        // Room was short, or a mass moved two columns: more room next time,
+        // and a rest in case masses keep moving fast.
         if ((grid_.Failed(LEFT) || grid_.Failed(RIGHT)) && gridRoom_ < MAX_ROOM) gridRoom_ *= 2;
         if ((log_.Failed(LEFT) || log_.Failed(RIGHT)) && logRoom_ < MAX_ROOM) logRoom_ *= 2;
         resting_ = 16;

@@ -25,13 +25,13 @@ bool RunPackedIterations(TPhysics& world, const std::vector<int32_t>& snapshot,
                          const std::vector<TConstraint*>& constraints, int iterations);
 
 // With the grid on, a big world's iterations may run on two threads: the
-// masses left of a band of grid columns take their turns on one, those right
-// of it on the other, and the turns of masses in the band on their own, in
-// between; as the two sides share no cell, the outcome is the one of taking
-// every turn in order. A mass that leaps past the band within an iteration
-// (or a mass with more partners, or more moves of cells, than the split has
-// room for) makes the step run again on one thread, and the split rest for a
-// few steps.
+// masses filed left of a middle column take their turns on one, those right
+// of it on the other, each side in turn order. A turn waits for a turn of the
+// other side only where the two touch the same cells, so the outcome is the
+// one of taking every turn in order. A mass that moves two cells or more
+// within an iteration (or a mass with more partners, or more moves of cells,
+// than the split has room for) makes the step run again on one thread, and
+// the split rest for a few steps.
 struct SplitSettings {
     // 1: never split; 2: split wherever it can; 0: split where it can when
     // there are two cores, and rest from it while it does not pay.

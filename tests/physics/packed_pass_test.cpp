@@ -134,6 +134,14 @@ Outcome StepScene(const Scene& s, bool watched) {
         auto partner = Mass(masses, 170, 60, -1);  // joined to the mass of the old world
         auto body = std::make_shared<TBody>();
         TConstraint::Create(elsewhere, partner, 25, 0.5f)->Assign(body);
+        // A rope across the middle: links on either side of one across
+        // share masses with it and with each other.
+        std::shared_ptr<TMass> knot = Mass(masses, 100, 130, -1);
+        for (int k = 1; k < 14; ++k) {
+            auto next = Mass(masses, 100.0f + 16.0f * static_cast<float>(k), 130, -1);
+            TConstraint::Create(knot, next, -1, 0.5f)->Assign(body);
+            knot = next;
+        }
         bodies.push_back(body);
     }
     if (s.fast) {
@@ -175,9 +183,9 @@ Outcome StepScene(const Scene& s, bool watched) {
 }
 
 // With the grid on, the iterations may be shared out between two threads by
-// sides of a band of columns; whether they run split, on one thread, or split
-// and then again on one thread when a mass leaps past the band or a side runs
-// out of room, the outcome must be the one of every turn in order.
+// sides of a middle column; whether they run split, on one thread, or split
+// and then again on one thread when a mass moves too far or a side runs out
+// of room, the outcome must be the one of every turn in order.
 TEST_F(PackedPassTest, SplitStepsLeaveTheSameWorldAndEvents) {
     const Scene scenes[] = {
         {"grid", true, 64, TColEvent::MODE_UPDATE, false},
