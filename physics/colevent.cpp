@@ -225,53 +225,65 @@ std::shared_ptr<TColEvent> TColEvent::Seek(const ObjectPtr& a, const ObjectPtr& 
 }
 
 int TColEvent::Flush() {
-    Retire(false);
-    return 0;
-}
-
-void TColEvent::FlushForStep() { Retire(true); }
-
-void TColEvent::Retire(bool keepReferences) {
     ReleaseRetired();
     currentEvent.reset();
     // Events that only the queue holds serve later contacts instead of being
-    // freed and allocated again; what they referred to is let go now, or
-    // kept for the step to take back.
+    // freed and allocated again; what they referred to is let go now.
     std::vector<std::shared_ptr<TColEvent>>& posted = eventQueue.posted_;
     for (size_t k = 0; k < posted.size(); ++k) {
-        // The events and their masses lie about the heap: ask for them early,
-        // the event first, its masses once the event has come.
-        if (k + 2 * PREFETCH_AHEAD < posted.size()) {
-            const TColEvent* later = posted[k + 2 * PREFETCH_AHEAD].get();
-            PrefetchSharedCounts(later);
-            __builtin_prefetch(later, 1);
-        }
-        if (!keepReferences && k + PREFETCH_AHEAD < posted.size()) {
-            const TColEvent& later = *posted[k + PREFETCH_AHEAD];
-            PrefetchSharedCounts(later.obj1.get());
-            PrefetchSharedCounts(later.obj2.get());
-        }
-        std::shared_ptr<TColEvent>& ev = posted[k];
-        if (ev.use_count() != 1) continue;
-        if (keepReferences) {
-            retired_.push_back(std::move(ev));
-            continue;
-        }
-        ev->obj1.reset();
-        ev->obj2.reset();
-        spare_.push_back(std::move(ev));
+        PrefetchAhead(posted, k);
+        Recycle(posted[k]);
     }
+    EmptyQueue();
+    return 0;
+}
+
+void TColEvent::FlushForStep() {
+    ReleaseRetired();
+    currentEvent.reset();
+    // Whether an event is held elsewhere is looked at when it is taken back
+    // or let go, so that the step reads each event once.
+    retired_.swap(eventQueue.posted_);
+    EmptyQueue();
+}
+
+void TColEvent::EmptyQueue() {
     eventQueue.posted_.clear();
     eventQueue.head_ = 0;
     pairIndex.Clear();
 }
 
+void TColEvent::PrefetchAhead(const std::vector<std::shared_ptr<TColEvent>>& events, size_t k) {
+    // The events and their masses lie about the heap: ask for them early,
+    // the event first, its masses once the event has come.
+    if (k + 2 * PREFETCH_AHEAD < events.size()) {
+        if (const TColEvent* later = events[k + 2 * PREFETCH_AHEAD].get()) {
+            PrefetchSharedCounts(later);
+            __builtin_prefetch(later, 1);
+        }
+    }
+    if (k + PREFETCH_AHEAD < events.size()) {
+        if (const TColEvent* later = events[k + PREFETCH_AHEAD].get()) {
+            PrefetchSharedCounts(later->obj1.get());
+            PrefetchSharedCounts(later->obj2.get());
+        }
+    }
+}
+
+void TColEvent::Recycle(std::shared_ptr<TColEvent>& ev) {
+    if (ev.use_count() != 1) {
+        ev.reset();  // held elsewhere: it stays as it is
+        return;
+    }
+    ev->obj1.reset();
+    ev->obj2.reset();
+    spare_.push_back(std::move(ev));
+}
+
 void TColEvent::ReleaseRetired() {
-    for (std::shared_ptr<TColEvent>& ev : retired_) {
-        if (!ev) continue;  // taken back
-        ev->obj1.reset();
-        ev->obj2.reset();
-        spare_.push_back(std::move(ev));
+    for (size_t k = 0; k < retired_.size(); ++k) {
+        PrefetchAhead(retired_, k);
+        if (retired_[k]) Recycle(retired_[k]);
     }
     retired_.clear();
     retiredNext_ = 0;
@@ -290,7 +302,7 @@ std::shared_ptr<TColEvent> TColEvent::TakeBack(const TMass& mass, int id, const 
             __builtin_prefetch(later + 63);
         }
         const TColEvent& ev = *retired_[k];
-        if (ev.obj1.get() == &mass && ev.obj2.get() == &other && ev.id == id) {
+        if (ev.obj1.get() == &mass && ev.obj2.get() == &other && ev.id == id && retired_[k].use_count() == 1) {
             retiredNext_ = k + 1;
             return std::move(retired_[k]);
         }

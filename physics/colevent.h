@@ -166,7 +166,11 @@ private:
     static std::shared_ptr<TColEvent> ContactEvent(TMass& mass, int id, TObject& other, float x, float y,
                                                    float force);
     static void Merge(TColEvent& queued, float x, float y, float force, int mode);
-    static void Retire(bool keepReferences);
+    static void EmptyQueue();
+    // Puts an event nobody else holds back in the spare pool, letting go of
+    // what it refers to; otherwise just lets go of the event.
+    static void Recycle(std::shared_ptr<TColEvent>& ev);
+    static void PrefetchAhead(const std::vector<std::shared_ptr<TColEvent>>& events, size_t k);
     // A retired event of exactly this contact, found near the retired events
     // taken back last, or none.
     static std::shared_ptr<TColEvent> TakeBack(const TMass& mass, int id, const TObject& other);
@@ -174,9 +178,9 @@ private:
 
     static inline std::vector<std::shared_ptr<TColEvent>> spare_;
     static inline size_t made_ = 0;  // events made for the spare pool so far
-    // The events of the step's flush that only the queue held, in queue
-    // order, still referring to their objects; the ones before retiredNext_
-    // are taken back or passed over.
+    // The events of the step's flush, in queue order, still referring to
+    // their objects; the ones before retiredNext_ are taken back or passed
+    // over. Those held elsewhere are never taken back.
     static inline std::vector<std::shared_ptr<TColEvent>> retired_;
     static inline size_t retiredNext_ = 0;
 };
