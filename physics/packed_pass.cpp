@@ -94,12 +94,14 @@ constexpr int RIGHT = 1;
 
 // How a split iteration shares out its work. The grid's columns up to
 // `middle` are the left side's, the others the right side's. Each side runs
-// on a thread of its own and takes, in order, the constraints between its
-// masses (those across the sides go to the left), then brings its cells up
-// to date, then takes the turns of the masses filed in its cells. A job that
-// touches cells or masses that a job of the other side touches, and comes
-// after it in the order of one thread, waits until that job is done; so the
-// outcome is the one of every job in order on one thread.
+// on a thread of its own: it relaxes its constraints, and once both sides
+// have, brings its cells up to date and takes the turns of the masses filed
+// in its cells, in order. The constraints go by bodies (masses joined by
+// constraints), each whole to the side where its first mass was at the
+// step's first split iteration, so the sides relax no mass in common. A turn
+// that touches cells a turn of the other side touches, and comes after it,
+// waits until that turn is done; so the outcome is the one of every job in
+// order on one thread.
 //
 // A turn of a mass filed in column p and row r may file it in columns
 // p - 1 .. p + 1 and rows r - 1 .. r + 1, and so touches no cell outside
@@ -108,32 +110,35 @@ constexpr int RIGHT = 1;
 // makes the split fail. Masses move little within an iteration, and a pile
 // made in rows has its rows' turns far apart in height.
 struct SplitPlan {
-    // Per constraint and per turn: the side that takes it, and whether it
-    // waits for a job of the other side or a job of the other side waits for it.
-    enum : uint8_t { ON_RIGHT = 1, WAITS = 2, TELLS = 4, OTHER_CELLS = 8 };
-    std::vector<uint8_t> constraintFlags, turnFlags;
-    // Where WAITS: the other side's job to wait for, as its index + 1.
-    std::vector<uint32_t> constraintAfter, turnAfter;
-    // The right side brings its cells up to date after the left side's
-    // constraints up to this one (index + 1): they move right masses, too.
-    uint32_t rightCellsAfter = 0;
     int middle = 0;  // the left side's last column
-    uint32_t turns[2] = {0, 0};
-
     // Per cell, its column and row (cells are numbered column by column).
     std::vector<int16_t> columnOf, rowOf;
-    // Scratch: per point, its side, whether a constraint across moves it,
-    // and each side's last constraint that moves it (index + 1); per cell,
-    // each side's last turn of a mass filed there (index + 1).
-    std::vector<uint8_t> pointSide, movedAcross;
-    std::vector<uint32_t> lastRelax[2];
-    std::vector<uint32_t> lastTurn[2];
-    std::vector<int32_t> perColumn;  // turns per grid column
+    std::vector<int32_t> perColumn;  // scratch: turns per grid column
+
+    // The constraints each side relaxes, in order, for the whole step.
+    std::vector<int32_t> relax[2];
+    // Per constraint, the first point of its body; kept while the packed
+    // constraints stay the same.
+    std::vector<int32_t> body;
+    std::vector<int32_t> packedA, packedB;  // the constraints body was made for
+    std::vector<int32_t> parent;             // scratch: the union of points into bodies
+    std::vector<uint8_t> bodySide;           // scratch: per first point of a body
+
+    // Each side's own turn plan. Per turn of the side: whether it touches
+    // the other side's cells, and whether it waits for a turn of the other
+    // side and which (index + 1).
+    struct Turns {
+        enum : uint8_t { MINE = 1, NEAR = 2, OTHER_CELLS = 4 };
+        std::vector<uint8_t> flags;
+        std::vector<uint32_t> after;
+        std::vector<uint32_t> lastOther;  // scratch: per cell, the other side's last turn there (index + 1)
+        uint32_t count = 0;
+    } turns[2];
 };
 
-// What a side has done, as far as the other side waits for it: its last
-// constraint and turn that another job waits for (index + 1), and whether
-// its cells are up to date; on a line of its own.
+// What a side has done, as far as the other side waits for it: whether its
+// constraints are relaxed and its cells up to date, and its last turn near
+// the middle (index + 1); on a line of its own.
 struct alignas(64) Progress {
     std::atomic<uint32_t> relaxed{0};
     std::atomic<uint32_t> compacted{0};
@@ -185,7 +190,11 @@ private:
     bool IterateInOrder();
     bool WorthSplitting() const;
     bool RunSplit(int iterations);
+    // Places the middle; false when the iteration is not worth splitting.
     bool PlanSplit();
+    // Shares the constraints out between the sides, for the step.
+    void ShareConstraints();
+    void PlanTurns(int side);
     void TakeSide(int side);
     // Runs a side's jobs in order; false when the split fails.
     bool TakeJobs(int side);
@@ -474,83 +483,78 @@ bool PackedPass::PlanSplit() {
         }
     }
     if (evenBest > turns_ - turns_ / 4) return false;  // too little to share
-    const int middle = plan.middle;
-    const int rightFrom = (middle + 1) * size_;  // the right side's first cell
-    const auto points = static_cast<size_t>(points_.Count());
-    plan.pointSide.resize(points);
-    for (size_t p = 0; p < points; ++p) plan.pointSide[p] = grid_.CellOf(static_cast<int32_t>(p)) >= rightFrom;
-    const std::vector<uint8_t>& sideOf = plan.pointSide;
-    for (int side : {LEFT, RIGHT}) {
-        plan.lastRelax[side].assign(points, 0);
-        plan.lastTurn[side].assign(cells, 0);
-    }
+    return true;
+}
 
-    // The constraints. Those across the sides go to the left side, and so
-    // do those of the right side on a mass that one across moves (a body
-    // lying across the middle goes whole to the left); the others to the
-    // side of their masses. A constraint waits for the other side's last
-    // constraint before it on either mass.
+void PackedPass::ShareConstraints() {
+    SplitPlan& plan = plan_;
     const size_t count = constraints_.a.size();
-    plan.constraintFlags.resize(count);
-    plan.constraintAfter.resize(count);
-    plan.movedAcross.assign(points, 0);
-    for (size_t k = 0; k < count; ++k) {
-        const auto a = static_cast<size_t>(constraints_.a[k]), b = static_cast<size_t>(constraints_.b[k]);
-        if (sideOf[a] != sideOf[b]) plan.movedAcross[a] = plan.movedAcross[b] = 1;
-    }
-    uint8_t* const flags = plan.constraintFlags.data();
-    plan.rightCellsAfter = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const auto a = static_cast<size_t>(constraints_.a[k]), b = static_cast<size_t>(constraints_.b[k]);
-        const int side = sideOf[a] == RIGHT && sideOf[b] == RIGHT && !plan.movedAcross[a] && !plan.movedAcross[b]
-                             ? RIGHT
-                             : LEFT;
-        uint8_t f = static_cast<uint8_t>(side);
-        const std::vector<uint32_t>& other = plan.lastRelax[1 - side];
-        if (const uint32_t after = std::max(other[a], other[b])) {
-            f |= SplitPlan::WAITS;
-            plan.constraintAfter[k] = after;
-            flags[after - 1] |= SplitPlan::TELLS;
+    if (plan.packedA != constraints_.a || plan.packedB != constraints_.b) {
+        // The bodies: the union of points joined by constraints.
+        plan.packedA = constraints_.a;
+        plan.packedB = constraints_.b;
+        std::vector<int32_t>& parent = plan.parent;
+        parent.resize(static_cast<size_t>(points_.Count()));
+        for (size_t p = 0; p < parent.size(); ++p) parent[p] = static_cast<int32_t>(p);
+        auto find = [&](int32_t p) {
+            while (parent[static_cast<size_t>(p)] != p) {
+                parent[static_cast<size_t>(p)] = parent[static_cast<size_t>(parent[static_cast<size_t>(p)])];
+                p = parent[static_cast<size_t>(p)];
+            }
+            return p;
+        };
+        for (size_t k = 0; k < count; ++k) {
+            const int32_t a = find(constraints_.a[k]), b = find(constraints_.b[k]);
+            // The lower point stays the root, so a body's root is its first point.
+            if (a != b) parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
         }
-        flags[k] = f;
-        const auto done = static_cast<uint32_t>(k + 1);
-        plan.lastRelax[side][a] = plan.lastRelax[side][b] = done;
-        if (side == LEFT && (sideOf[a] == RIGHT || sideOf[b] == RIGHT)) plan.rightCellsAfter = done;
+        plan.body.resize(count);
+        for (size_t k = 0; k < count; ++k) plan.body[k] = find(constraints_.a[k]);
     }
-    if (plan.rightCellsAfter > 0) flags[plan.rightCellsAfter - 1] |= SplitPlan::TELLS;
+    const int rightFrom = (plan.middle + 1) * size_;
+    plan.bodySide.resize(static_cast<size_t>(points_.Count()));
+    for (size_t k = 0; k < count; ++k) {
+        const auto first = static_cast<size_t>(plan.body[k]);
+        plan.bodySide[first] = grid_.CellOf(plan.body[k]) >= rightFrom;
+    }
+    for (auto& list : plan.relax) list.clear();
+    for (size_t k = 0; k < count; ++k)
+        plan.relax[plan.bodySide[static_cast<size_t>(plan.body[k])]].push_back(static_cast<int32_t>(k));
+}
 
-    // The turns: one within reach of the other side's cells waits for them
-    // to be brought up to date, and for the other side's last turn before
-    // it within four columns and rows.
-    plan.turnFlags.resize(static_cast<size_t>(turns_));
-    plan.turnAfter.resize(static_cast<size_t>(turns_));
-    plan.turns[LEFT] = plan.turns[RIGHT] = 0;
+void PackedPass::PlanTurns(int side) {
+    const SplitPlan& plan = plan_;
+    SplitPlan::Turns& mine = plan_.turns[side];
+    const int middle = plan.middle;
+    mine.flags.resize(static_cast<size_t>(turns_));
+    mine.after.resize(static_cast<size_t>(turns_));
+    mine.lastOther.assign(static_cast<size_t>(size_ * size_), 0);
+    mine.count = 0;
     for (int32_t j = 0; j < turns_; ++j) {
         const auto at = static_cast<size_t>(grid_.CellOf(j));
         const int p = plan.columnOf[at];
-        const int side = p <= middle ? LEFT : RIGHT;
-        uint8_t f = static_cast<uint8_t>(side);
-        const int from = side == LEFT ? middle + 1 : p - 4;
-        const int to = side == LEFT ? p + 4 : middle;
-        if (from <= to) {
-            if (side == LEFT ? p + 2 > middle : p - 2 <= middle) f |= SplitPlan::OTHER_CELLS;
-            const int r = plan.rowOf[at];
-            const std::vector<uint32_t>& other = plan.lastTurn[1 - side];
-            uint32_t after = 0;
-            for (int c = std::max(from, 0); c <= std::min(to, size_ - 1); ++c)
-                for (int row = std::max(r - 4, 0); row <= std::min(r + 4, size_ - 1); ++row)
-                    after = std::max(after, other[static_cast<size_t>(CellAt(c, row))]);
-            if (after > 0) {
-                f |= SplitPlan::WAITS;
-                plan.turnAfter[static_cast<size_t>(j)] = after;
-                plan.turnFlags[after - 1] |= SplitPlan::TELLS;
-            }
+        if ((p <= middle ? LEFT : RIGHT) != side) {
+            mine.flags[static_cast<size_t>(j)] = 0;
+            mine.lastOther[at] = static_cast<uint32_t>(j + 1);
+            continue;
         }
-        plan.turnFlags[static_cast<size_t>(j)] = f;
-        plan.lastTurn[side][at] = static_cast<uint32_t>(j + 1);
-        ++plan.turns[side];
+        ++mine.count;
+        uint8_t f = SplitPlan::Turns::MINE;
+        // The other side's columns within four of this one.
+        const int from = side == LEFT ? middle + 1 : std::max(p - 4, 0);
+        const int to = side == LEFT ? std::min(p + 4, size_ - 1) : middle;
+        if (from <= to) {
+            f |= SplitPlan::Turns::NEAR;
+            if (side == LEFT ? p + 2 > middle : p - 2 <= middle) f |= SplitPlan::Turns::OTHER_CELLS;
+            const int r = plan.rowOf[at];
+            uint32_t after = 0;
+            for (int c = from; c <= to; ++c)
+                for (int row = std::max(r - 4, 0); row <= std::min(r + 4, size_ - 1); ++row)
+                    after = std::max(after, mine.lastOther[static_cast<size_t>(CellAt(c, row))]);
+            mine.after[static_cast<size_t>(j)] = after;
+        }
+        mine.flags[static_cast<size_t>(j)] = f;
     }
-    return true;
 }
 
 bool PackedPass::WaitFor(int side, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen) {
@@ -567,53 +571,46 @@ bool PackedPass::WaitFor(int side, const std::atomic<uint32_t>& progress, uint32
 }
 
 bool PackedPass::TakeJobs(int side) {
+    PlanTurns(side);
     const SplitPlan& plan = plan_;
     Progress& mine = progress_[side];
     const Progress& other = progress_[1 - side];
-    auto fail = [this] {
-        abort_.store(true, std::memory_order_relaxed);
-        return false;
-    };
 
+    for (int32_t k : plan.relax[side]) RelaxOne(static_cast<size_t>(k));
+    mine.relaxed.store(1, std::memory_order_release);
     uint32_t seen = 0;
-    const uint8_t* flags = plan.constraintFlags.data();
-    for (size_t k = 0; k < plan.constraintFlags.size(); ++k) {
-        const uint8_t f = flags[k];
-        if ((f & SplitPlan::ON_RIGHT) != side) continue;
-        if ((f & SplitPlan::WAITS) && plan.constraintAfter[k] > seen &&
-            !WaitFor(side, other.relaxed, plan.constraintAfter[k], seen))
-            return false;
-        RelaxOne(k);
-        if (f & SplitPlan::TELLS) mine.relaxed.store(static_cast<uint32_t>(k + 1), std::memory_order_release);
-    }
+    if (!WaitFor(side, other.relaxed, 1, seen)) return false;
     const int rightFrom = (plan.middle + 1) * size_;
-    if (side == LEFT) {
+    if (side == LEFT)
         Compact(0, rightFrom);
-    } else {
-        if (plan.rightCellsAfter > seen && !WaitFor(side, other.relaxed, plan.rightCellsAfter, seen)) return false;
+    else
         Compact(rightFrom, grid_.Cells());
-    }
     mine.compacted.store(1, std::memory_order_release);
 
     uint32_t compacted = 0;
     seen = 0;
-    flags = plan.turnFlags.data();
+    const SplitPlan::Turns& turns = plan.turns[side];
+    const uint8_t* flags = turns.flags.data();
     for (int32_t j = 0; j < turns_; ++j) {
         const uint8_t f = flags[j];
-        if ((f & SplitPlan::ON_RIGHT) != side) continue;
-        if ((f & SplitPlan::OTHER_CELLS) && compacted == 0 && !WaitFor(side, other.compacted, 1, compacted))
-            return false;
-        const uint32_t after = plan.turnAfter[static_cast<size_t>(j)];
-        if ((f & SplitPlan::WAITS) && after > seen && !WaitFor(side, other.turned, after, seen)) return false;
+        if (!(f & SplitPlan::Turns::MINE)) continue;
+        if (f & SplitPlan::Turns::NEAR) {
+            if ((f & SplitPlan::Turns::OTHER_CELLS) && compacted == 0 && !WaitFor(side, other.compacted, 1, compacted))
+                return false;
+            const uint32_t after = turns.after[static_cast<size_t>(j)];
+            if (after > seen && !WaitFor(side, other.turned, after, seen)) return false;
+        }
         const auto at = static_cast<size_t>(grid_.CellOf(j));
         const int p = plan.columnOf[at], r = plan.rowOf[at];
         const auto cell = [](int c) { return static_cast<int16_t>(c); };
         const CellRange room{cell(std::max(p - 1, 0)), cell(std::min(p + 1, size_ - 1)), cell(std::max(r - 1, 0)),
                              cell(std::min(r + 1, size_ - 1))};
         if (!GridTurn(j, side, room) || grid_.Failed(side) || log_.Failed(side) ||
-            abort_.load(std::memory_order_relaxed))
-            return fail();
-        if (f & SplitPlan::TELLS) mine.turned.store(static_cast<uint32_t>(j + 1), std::memory_order_release);
+            abort_.load(std::memory_order_relaxed)) {
+            abort_.store(true, std::memory_order_relaxed);
+            return false;
+        }
+        if (f & SplitPlan::Turns::NEAR) mine.turned.store(static_cast<uint32_t>(j + 1), std::memory_order_release);
     }
     return true;
 }
@@ -626,7 +623,7 @@ void PackedPass::TakeSide(int side) {
 }
 
 bool PackedPass::Time() {
-    const uint32_t* work = plan_.turns;
+    const uint32_t work[2] = {plan_.turns[LEFT].count, plan_.turns[RIGHT].count};
     for (int side : {LEFT, RIGHT}) {
         if (work[side] == 0) continue;
         const double measured = (clocks_[side].spent - clocks_[side].waited) / static_cast<double>(work[side]);
@@ -649,12 +646,15 @@ bool PackedPass::RunSplit(int iterations) {
     abort_.store(false, std::memory_order_relaxed);
     bool failed = false;
     bool slow = false;
+    bool shared = false;
     for (int n = 0; n < iterations && !failed; ++n) {
         log_.BeginIteration();
         if (!PlanSplit()) {
             failed = !IterateInOrder();
             continue;
         }
+        if (!shared) ShareConstraints();
+        shared = true;
         for (Progress& p : progress_) {
             p.relaxed.store(0, std::memory_order_relaxed);
             p.compacted.store(0, std::memory_order_relaxed);
