@@ -95,13 +95,15 @@ constexpr int RIGHT = 1;
 // How a split iteration shares out its work. The grid's columns up to
 // `middle` are the left side's, the others the right side's. Each side runs
 // on a thread of its own: it relaxes its constraints, and once both sides
-// have, brings its cells up to date and takes the turns of the masses filed
-// in its cells, in order. The constraints go by bodies (masses joined by
-// constraints), each whole to the side where its first mass was at the
-// step's first split iteration, so the sides relax no mass in common. A turn
-// that touches cells a turn of the other side touches, and comes after it,
-// waits until that turn is done; so the outcome is the one of every job in
-// order on one thread.
+// have, brings its cells up to date and takes, in order, the turns of the
+// masses filed in its columns. Bodies (masses joined by constraints) each
+// belong to the side where their first mass was filed at the step's first
+// split iteration: a body's constraints all go to that side, so the sides
+// relax no mass in common, and so do the turns of its masses filed in the
+// two columns at the middle, so that a body lying across the middle is not
+// taken turn by turn on both sides. A turn that touches cells a turn of the
+// other side touches, and comes after it, waits until that turn is done; so
+// the outcome is the one of every job in order on one thread.
 //
 // A turn of a mass filed in column p and row r may file it in columns
 // p - 1 .. p + 1 and rows r - 1 .. r + 1, and so touches no cell outside
@@ -117,12 +119,12 @@ struct SplitPlan {
 
     // The constraints each side relaxes, in order, for the whole step.
     std::vector<int32_t> relax[2];
-    // Per constraint, the first point of its body; kept while the packed
+    // Per point, the first point of its body; kept while the packed
     // constraints stay the same.
-    std::vector<int32_t> body;
-    std::vector<int32_t> packedA, packedB;  // the constraints body was made for
-    std::vector<int32_t> parent;             // scratch: the union of points into bodies
-    std::vector<uint8_t> bodySide;           // scratch: per first point of a body
+    std::vector<int32_t> bodyOf;
+    std::vector<int32_t> packedA, packedB;  // the constraints bodyOf was made for
+    // Per point, the side of its body for the step: where its first point was filed.
+    std::vector<uint8_t> bodySide;
 
     // Each side's own turn plan. Per turn of the side: whether it touches
     // the other side's cells, and whether it waits for a turn of the other
@@ -489,13 +491,14 @@ bool PackedPass::PlanSplit() {
 void PackedPass::ShareConstraints() {
     SplitPlan& plan = plan_;
     const size_t count = constraints_.a.size();
-    if (plan.packedA != constraints_.a || plan.packedB != constraints_.b) {
+    const auto points = static_cast<size_t>(points_.Count());
+    if (plan.packedA != constraints_.a || plan.packedB != constraints_.b || plan.bodyOf.size() != points) {
         // The bodies: the union of points joined by constraints.
         plan.packedA = constraints_.a;
         plan.packedB = constraints_.b;
-        std::vector<int32_t>& parent = plan.parent;
-        parent.resize(static_cast<size_t>(points_.Count()));
-        for (size_t p = 0; p < parent.size(); ++p) parent[p] = static_cast<int32_t>(p);
+        std::vector<int32_t>& parent = plan.bodyOf;
+        parent.resize(points);
+        for (size_t p = 0; p < points; ++p) parent[p] = static_cast<int32_t>(p);
         auto find = [&](int32_t p) {
             while (parent[static_cast<size_t>(p)] != p) {
                 parent[static_cast<size_t>(p)] = parent[static_cast<size_t>(parent[static_cast<size_t>(p)])];
@@ -508,18 +511,15 @@ void PackedPass::ShareConstraints() {
             // The lower point stays the root, so a body's root is its first point.
             if (a != b) parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
         }
-        plan.body.resize(count);
-        for (size_t k = 0; k < count; ++k) plan.body[k] = find(constraints_.a[k]);
+        for (size_t p = 0; p < points; ++p) parent[p] = find(static_cast<int32_t>(p));
     }
     const int rightFrom = (plan.middle + 1) * size_;
-    plan.bodySide.resize(static_cast<size_t>(points_.Count()));
-    for (size_t k = 0; k < count; ++k) {
-        const auto first = static_cast<size_t>(plan.body[k]);
-        plan.bodySide[first] = grid_.CellOf(plan.body[k]) >= rightFrom;
-    }
+    plan.bodySide.resize(points);
+    for (size_t p = 0; p < points; ++p)
+        plan.bodySide[p] = grid_.CellOf(plan.bodyOf[p]) >= rightFrom;
     for (auto& list : plan.relax) list.clear();
     for (size_t k = 0; k < count; ++k)
-        plan.relax[plan.bodySide[static_cast<size_t>(plan.body[k])]].push_back(static_cast<int32_t>(k));
+        plan.relax[plan.bodySide[static_cast<size_t>(constraints_.a[k])]].push_back(static_cast<int32_t>(k));
 }
 
 void PackedPass::PlanTurns(int side) {
@@ -530,10 +530,18 @@ void PackedPass::PlanTurns(int side) {
     mine.after.resize(static_cast<size_t>(turns_));
     mine.lastOther.assign(static_cast<size_t>(size_ * size_), 0);
     mine.count = 0;
+    // The other side takes no turn of a mass filed beyond these columns.
+    const int otherFrom = side == LEFT ? middle : 0;
+    const int otherTo = side == LEFT ? size_ - 1 : middle + 1;
     for (int32_t j = 0; j < turns_; ++j) {
         const auto at = static_cast<size_t>(grid_.CellOf(j));
         const int p = plan.columnOf[at];
-        if ((p <= middle ? LEFT : RIGHT) != side) {
+        // Masses filed next to the middle go with their body, so that a body
+        // lying across it is not taken turn by turn in both sides.
+        const int takenBy = p == middle || p == middle + 1 ? plan.bodySide[static_cast<size_t>(j)]
+                            : p <= middle                 ? LEFT
+                                                          : RIGHT;
+        if (takenBy != side) {
             mine.flags[static_cast<size_t>(j)] = 0;
             mine.lastOther[at] = static_cast<uint32_t>(j + 1);
             continue;
@@ -541,8 +549,8 @@ void PackedPass::PlanTurns(int side) {
         ++mine.count;
         uint8_t f = SplitPlan::Turns::MINE;
         // The other side's columns within four of this one.
-        const int from = side == LEFT ? middle + 1 : std::max(p - 4, 0);
-        const int to = side == LEFT ? std::min(p + 4, size_ - 1) : middle;
+        const int from = std::max(p - 4, otherFrom);
+        const int to = std::min(p + 4, otherTo);
         if (from <= to) {
             f |= SplitPlan::Turns::NEAR;
             if (side == LEFT ? p + 2 > middle : p - 2 <= middle) f |= SplitPlan::Turns::OTHER_CELLS;
