@@ -208,6 +208,8 @@ private:
     bool WaitFor(int side, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen);
 
     void PutGridBack(TPhysics& world);
+    // The positions, and with the grid on the cells, back to the masses and the world.
+    void PutBack();
 
     // Cells are numbered column by column, as the scan visits them.
     int CellAt(int gx, int gy) const { return gx * size_ + gy; }
@@ -237,6 +239,7 @@ private:
     double splitShare_ = 0.6;  // a split iteration's time over one thread's, smoothed
     alignas(64) std::atomic<bool> abort_{false};  // read by both sides on every turn
     std::function<void()> rightSide_ = [this] { TakeSide(RIGHT); };
+    std::function<void()> putBack_ = [this] { PutBack(); };
     // How much room each side of a split step has, as multiples of what
     // usually does (see RunSplit); doubled after running out.
     static constexpr size_t MAX_ROOM = 64;
@@ -712,10 +715,11 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
         return false;
     }
     if (resting_ > 0) --resting_;
+    bool split = false;
     bool done = false;
     if (WorthSplitting()) {
         log_.Reset(points_.Count(), replace);
-        done = RunSplit(iterations);
+        done = split = RunSplit(iterations);
         if (!done) {
             // Start again from the masses, which the split has not touched.
             Forget();
@@ -730,11 +734,24 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
         for (int n = 0; n < iterations; ++n) IterateInOrder();
     }
 
-    points_.Scatter();
-    if (gridOn_) PutGridBack(world);
-    Publish(world);
+    if (split) {
+        // Putting the masses back and handing the events to the queue share
+        // nothing: the helper, at hand after a split, takes the former.
+        HelperThread& helper = *HelperThread::Get();
+        helper.Start(putBack_);
+        Publish(world);
+        helper.Wait();
+    } else {
+        PutBack();
+        Publish(world);
+    }
     Forget();
     return true;
+}
+
+void PackedPass::PutBack() {
+    points_.Scatter();
+    if (gridOn_) PutGridBack(*world_);
 }
 
 PackedPass packedPass;
