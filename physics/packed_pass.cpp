@@ -73,11 +73,11 @@ struct Constraints {
     std::vector<int32_t> a, b;  // points
     std::vector<float> restLength, stiffness;
 
-    void Clear() {
-        a.clear();
-        b.clear();
-        restLength.clear();
-        stiffness.clear();
+    void Resize(size_t count) {
+        a.resize(count);
+        b.resize(count);
+        restLength.resize(count);
+        stiffness.resize(count);
     }
 };
 
@@ -170,8 +170,12 @@ public:
 
 private:
     int32_t PointOf(int32_t slot);
+    // Copies the masses and constraints; twoThreads reads the constraints
+    // with the helper's help.
     bool Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
-              const std::vector<TConstraint*>& constraints);
+              const std::vector<TConstraint*>& constraints, bool twoThreads);
+    // Copies constraints from .. to - 1, with their masses' slots for points.
+    void ReadConstraints(const std::vector<TConstraint*>& constraints, size_t from, size_t to);
     void FileInCells(TPhysics& world);
     void FileInOneRow();
     void Forget();
@@ -240,6 +244,10 @@ private:
     alignas(64) std::atomic<bool> abort_{false};  // read by both sides on every turn
     std::function<void()> rightSide_ = [this] { TakeSide(RIGHT); };
     std::function<void()> putBack_ = [this] { PutBack(); };
+    // The helper's half of reading the constraints.
+    const std::vector<TConstraint*>* readList_ = nullptr;
+    size_t readFrom_ = 0;
+    std::function<void()> readRest_ = [this] { ReadConstraints(*readList_, readFrom_, readList_->size()); };
     // How much room each side of a split step has, as multiples of what
     // usually does (see RunSplit); doubled after running out.
     static constexpr size_t MAX_ROOM = 64;
@@ -263,27 +271,28 @@ void PackedPass::Forget() {
 }
 
 bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
-                      const std::vector<TConstraint*>& constraints) {
+                      const std::vector<TConstraint*>& constraints, bool twoThreads) {
     pointOf_.resize(static_cast<size_t>(MassStore::Used()), -1);
     points_.slot.clear();
     for (int32_t slot : snapshot) PointOf(slot);
     turns_ = points_.Count();
     if (turns_ != static_cast<int32_t>(snapshot.size())) return false;  // a slot twice
 
-    constraints_.Clear();
-    for (size_t k = 0; k < constraints.size(); ++k) {
-        // The constraints lie about the heap: ask for the next ones early.
-        // A constraint spans several lines (its masses and slots lie past
-        // the first): ask for all of them.
-        if (k + PREFETCH_AHEAD < constraints.size()) {
-            const char* ahead = reinterpret_cast<const char*>(constraints[k + PREFETCH_AHEAD]);
-            for (size_t at = 0; at < sizeof(TConstraint); at += 64) __builtin_prefetch(ahead + at);
-        }
-        TConstraint* c = constraints[k];
-        constraints_.a.push_back(PointOf(c->MassSlot(0)));
-        constraints_.b.push_back(PointOf(c->MassSlot(1)));
-        constraints_.restLength.push_back(c->restLength);
-        constraints_.stiffness.push_back(c->stiffness);
+    // The constraints' numbers and masses' slots; on two threads for a step
+    // that is to split, as the constraints lie about the heap.
+    const size_t count = constraints.size();
+    constraints_.Resize(count);
+    readList_ = &constraints;
+    readFrom_ = twoThreads ? count / 2 : count;
+    HelperThread* helper = twoThreads ? HelperThread::Get() : nullptr;
+    if (helper) helper->Start(readRest_);
+    ReadConstraints(constraints, 0, readFrom_);
+    if (helper) helper->Wait();
+    // Slots to points, in order, so that masses met first in a constraint
+    // are numbered alike either way.
+    for (size_t k = 0; k < count; ++k) {
+        constraints_.a[k] = PointOf(constraints_.a[k]);
+        constraints_.b[k] = PointOf(constraints_.b[k]);
     }
 
     if (!gridOn_) {
@@ -296,6 +305,23 @@ bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
     for (int32_t j = 0; j < turns_; ++j)
         if (grid_.CellOf(j) < 0) return false;
     return true;
+}
+
+void PackedPass::ReadConstraints(const std::vector<TConstraint*>& constraints, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+        // The constraints lie about the heap: ask for the next ones early.
+        // A constraint spans several lines (its masses and slots lie past
+        // the first): ask for all of them.
+        if (k + PREFETCH_AHEAD < to) {
+            const char* ahead = reinterpret_cast<const char*>(constraints[k + PREFETCH_AHEAD]);
+            for (size_t at = 0; at < sizeof(TConstraint); at += 64) __builtin_prefetch(ahead + at);
+        }
+        TConstraint* c = constraints[k];
+        constraints_.a[k] = c->MassSlot(0);
+        constraints_.b[k] = c->MassSlot(1);
+        constraints_.restLength[k] = c->restLength;
+        constraints_.stiffness[k] = c->stiffness;
+    }
 }
 
 void PackedPass::FileInCells(TPhysics& world) {
@@ -710,20 +736,22 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
     logging_ = TColEvent::postMode != TColEvent::MODE_DISCARD;
     const bool replace = TColEvent::postMode == TColEvent::MODE_REPLACE;
 
-    if (!Pack(world, snapshot, constraints)) {
+    if (resting_ > 0) --resting_;
+    turns_ = static_cast<int32_t>(snapshot.size());
+    const bool worth = WorthSplitting();
+    if (!Pack(world, snapshot, constraints, worth)) {
         Forget();
         return false;
     }
-    if (resting_ > 0) --resting_;
     bool split = false;
     bool done = false;
-    if (WorthSplitting()) {
+    if (worth) {
         log_.Reset(points_.Count(), replace);
         done = split = RunSplit(iterations);
         if (!done) {
             // Start again from the masses, which the split has not touched.
             Forget();
-            if (!Pack(world, snapshot, constraints)) {
+            if (!Pack(world, snapshot, constraints, false)) {
                 Forget();
                 return false;
             }
