@@ -296,9 +296,10 @@ std::shared_ptr<TColEvent> TColEvent::TakeBack(const TMass& mass, int id, const 
     const size_t end = std::min(retired_.size(), retiredNext_ + WINDOW);
     for (size_t k = retiredNext_; k < end; ++k) {
         if (k + 2 * PREFETCH_AHEAD < retired_.size()) {
-            // An event spans two lines.
+            // An event and its shared counts, just before it, span up to three lines.
             const char* later = reinterpret_cast<const char*>(retired_[k + 2 * PREFETCH_AHEAD].get());
-            __builtin_prefetch(later);
+            PrefetchSharedCounts(later);
+            __builtin_prefetch(later + 32);
             __builtin_prefetch(later + 63);
         }
         const TColEvent& ev = *retired_[k];
