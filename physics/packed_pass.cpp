@@ -202,7 +202,8 @@ private:
     void ShareConstraints();
     void PlanTurns(int side);
     void TakeSide(int side);
-    // Runs a side's jobs in order; false when the split fails.
+    // Plans the side's turns, then relaxes its constraints, brings its cells
+    // up to date and takes its turns; false when the split fails.
     bool TakeJobs(int side);
     // Updates perTurn_ from the clocks of a split iteration; false when the
     // split has lately taken about as long as one thread would.
