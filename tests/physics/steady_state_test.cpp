@@ -6,6 +6,7 @@
 #include <new>
 
 #include "bench/scenes.h"
+#include "physics/packed_pass.h"
 #include "physics_test.h"
 
 // The sanitizers bring their own allocator; counting is for plain builds.
@@ -39,16 +40,26 @@ TEST_F(SteadyStateTest, SettledPileStepsWithoutAllocating) {
 #if !KINETRA_COUNT_ALLOCATIONS
     GTEST_SKIP() << "allocation counting needs the plain allocator";
 #else
-    for (bool grid : {true, false}) {
-        scenes::CratePile pile = scenes::MakeCratePileWorld(150, grid);
+    struct Case {
+        bool grid;
+        int threads;  // split settings: 1 never, 2 always (the pile is small)
+    };
+    for (const Case c : {Case{true, 1}, Case{true, 2}, Case{false, 1}}) {
+        kinetra::SetSplitSettings(kinetra::SplitSettings{c.threads, 0});
+        scenes::CratePile pile = scenes::MakeCratePileWorld(150, c.grid);
         for (int step = 0; step < 400; ++step) TPhysics::Update();
+        const kinetra::SplitCounts before = kinetra::GetSplitCounts();
         allocations = 0;
         counting = true;
         for (int step = 0; step < 100; ++step) TPhysics::Update();
         counting = false;
-        EXPECT_EQ(allocations, 0) << "grid " << grid;
+        EXPECT_EQ(allocations, 0) << "grid " << c.grid << ", threads " << c.threads;
         EXPECT_GT(TColEvent::eventQueue.Count(), 300u);
+        if (c.threads == 2) {
+            EXPECT_GT(kinetra::GetSplitCounts().iterations, before.iterations);
+        }
     }
+    kinetra::SetSplitSettings(kinetra::SplitSettings{});
 #endif
 }
 
