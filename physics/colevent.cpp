@@ -23,6 +23,24 @@ constexpr size_t PREFETCH_AHEAD = 8;
 
 using kinetra::PrefetchSharedCounts;
 
+// Asks for the lines that letting go of events[k + ...] will touch: the
+// events and their masses lie about the heap, so the event comes first and
+// its masses once the event has come.
+void PrefetchAhead(const std::vector<std::shared_ptr<TColEvent>>& events, size_t k) {
+    if (k + 2 * PREFETCH_AHEAD < events.size()) {
+        if (const TColEvent* later = events[k + 2 * PREFETCH_AHEAD].get()) {
+            PrefetchSharedCounts(later);
+            __builtin_prefetch(later, 1);
+        }
+    }
+    if (k + PREFETCH_AHEAD < events.size()) {
+        if (const TColEvent* later = events[k + PREFETCH_AHEAD].get()) {
+            PrefetchSharedCounts(later->obj1.get());
+            PrefetchSharedCounts(later->obj2.get());
+        }
+    }
+}
+
 // The shared reference of an object that the step passes by reference.
 ObjectPtr Shared(int id, TObject& other) {
     switch (id) {
@@ -225,16 +243,8 @@ std::shared_ptr<TColEvent> TColEvent::Seek(const ObjectPtr& a, const ObjectPtr& 
 }
 
 int TColEvent::Flush() {
+    FlushForStep();
     ReleaseRetired();
-    currentEvent.reset();
-    // Events that only the queue holds serve later contacts instead of being
-    // freed and allocated again; what they referred to is let go now.
-    std::vector<std::shared_ptr<TColEvent>>& posted = eventQueue.posted_;
-    for (size_t k = 0; k < posted.size(); ++k) {
-        PrefetchAhead(posted, k);
-        Recycle(posted[k]);
-    }
-    EmptyQueue();
     return 0;
 }
 
@@ -244,30 +254,9 @@ void TColEvent::FlushForStep() {
     // Whether an event is held elsewhere is looked at when it is taken back
     // or let go, so that the step reads each event once.
     retired_.swap(eventQueue.posted_);
-    EmptyQueue();
-}
-
-void TColEvent::EmptyQueue() {
     eventQueue.posted_.clear();
     eventQueue.head_ = 0;
     pairIndex.Clear();
-}
-
-void TColEvent::PrefetchAhead(const std::vector<std::shared_ptr<TColEvent>>& events, size_t k) {
-    // The events and their masses lie about the heap: ask for them early,
-    // the event first, its masses once the event has come.
-    if (k + 2 * PREFETCH_AHEAD < events.size()) {
-        if (const TColEvent* later = events[k + 2 * PREFETCH_AHEAD].get()) {
-            PrefetchSharedCounts(later);
-            __builtin_prefetch(later, 1);
-        }
-    }
-    if (k + PREFETCH_AHEAD < events.size()) {
-        if (const TColEvent* later = events[k + PREFETCH_AHEAD].get()) {
-            PrefetchSharedCounts(later->obj1.get());
-            PrefetchSharedCounts(later->obj2.get());
-        }
-    }
 }
 
 void TColEvent::Recycle(std::shared_ptr<TColEvent>& ev) {

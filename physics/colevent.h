@@ -166,11 +166,9 @@ private:
     static std::shared_ptr<TColEvent> ContactEvent(TMass& mass, int id, TObject& other, float x, float y,
                                                    float force);
     static void Merge(TColEvent& queued, float x, float y, float force, int mode);
-    static void EmptyQueue();
     // Puts an event nobody else holds back in the spare pool, letting go of
     // what it refers to; otherwise just lets go of the event.
     static void Recycle(std::shared_ptr<TColEvent>& ev);
-    static void PrefetchAhead(const std::vector<std::shared_ptr<TColEvent>>& events, size_t k);
     // A retired event of exactly this contact, found near the retired events
     // taken back last, or none.
     static std::shared_ptr<TColEvent> TakeBack(const TMass& mass, int id, const TObject& other);

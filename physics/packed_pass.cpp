@@ -145,6 +145,12 @@ struct alignas(64) Progress {
     std::atomic<uint32_t> relaxed{0};
     std::atomic<uint32_t> compacted{0};
     std::atomic<uint32_t> turned{0};
+
+    void Reset() {
+        relaxed.store(0, std::memory_order_relaxed);
+        compacted.store(0, std::memory_order_relaxed);
+        turned.store(0, std::memory_order_relaxed);
+    }
 };
 
 // The time a side spent on an iteration, waiting included, and waiting for
@@ -172,11 +178,11 @@ private:
     int32_t PointOf(int32_t slot);
     // Copies the masses and constraints; twoThreads reads the constraints
     // with the helper's help.
-    bool Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
+    bool Pack(const std::vector<int32_t>& snapshot,
               const std::vector<TConstraint*>& constraints, bool twoThreads);
     // Copies constraints from .. to - 1, with their masses' slots for points.
     void ReadConstraints(const std::vector<TConstraint*>& constraints, size_t from, size_t to);
-    void FileInCells(TPhysics& world);
+    void FileInCells();
     void FileInOneRow();
     void Forget();
 
@@ -212,13 +218,13 @@ private:
     // its value as last read; false on abort.
     bool WaitFor(int side, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen);
 
-    void PutGridBack(TPhysics& world);
+    void PutGridBack();
     // The positions, and with the grid on the cells, back to the masses and the world.
     void PutBack();
 
     // Cells are numbered column by column, as the scan visits them.
     int CellAt(int gx, int gy) const { return gx * size_ + gy; }
-    void Publish(TPhysics& world);
+    void Publish();
 
     TPhysics* world_ = nullptr;
     std::vector<int32_t> pointOf_;  // per mass store slot: its point, or -1
@@ -271,7 +277,7 @@ void PackedPass::Forget() {
     points_.slot.clear();
 }
 
-bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
+bool PackedPass::Pack(const std::vector<int32_t>& snapshot,
                       const std::vector<TConstraint*>& constraints, bool twoThreads) {
     pointOf_.resize(static_cast<size_t>(MassStore::Used()), -1);
     points_.slot.clear();
@@ -301,7 +307,7 @@ bool PackedPass::Pack(TPhysics& world, const std::vector<int32_t>& snapshot,
         FileInOneRow();
         return true;
     }
-    FileInCells(world);
+    FileInCells();
     points_.Gather();
     for (int32_t j = 0; j < turns_; ++j)
         if (grid_.CellOf(j) < 0) return false;
@@ -325,12 +331,12 @@ void PackedPass::ReadConstraints(const std::vector<TConstraint*>& constraints, s
     }
 }
 
-void PackedPass::FileInCells(TPhysics& world) {
+void PackedPass::FileInCells() {
     // Every point is a mass of the store: as many points as slots at most.
     grid_.Reset(size_ * size_, MassStore::Used());
     for (int gx = 0; gx < size_; ++gx) {
         for (int gy = 0; gy < size_; ++gy) {
-            const TGridCell& cell = world.shiftgrid[gx][gy];
+            const TGridCell& cell = world_->shiftgrid[gx][gy];
             const int c = CellAt(gx, gy);
             // Room for every mass to be re-filed here once before a squeeze.
             grid_.Reserve(c, 2 * static_cast<uint32_t>(cell.Count()) + PASS_LANES);
@@ -424,7 +430,7 @@ void PackedPass::PairPass(int32_t j) {
     grid_.ScanFrom(0, static_cast<uint32_t>(j) + 1, d.x, d.y, d.radius, group, [&](int32_t o) { Contact(j, o, LEFT); });
 }
 
-void PackedPass::PutGridBack(TPhysics& world) {
+void PackedPass::PutGridBack() {
     for (int gx = 0; gx < size_; ++gx) {
         for (int gy = 0; gy < size_; ++gy) {
             cellSlots_.clear();
@@ -437,16 +443,16 @@ void PackedPass::PutGridBack(TPhysics& world) {
                     cold.gridy = gy;
                 }
             });
-            world.shiftgrid[gx][gy].Refill(cellSlots_);
+            world_->shiftgrid[gx][gy].Refill(cellSlots_);
         }
     }
 }
 
-void PackedPass::Publish(TPhysics& world) {
+void PackedPass::Publish() {
     for (const ContactLog::Record& r : log_.Records()) {
         TMass& mass = *points_.owner[static_cast<size_t>(r.a)];
         if (r.b == ContactLog::BOUNDS)
-            TColEvent::QueueFirstContact(mass, TColEvent::MASS_BOUNDS, world, r.x, r.y, r.force);
+            TColEvent::QueueFirstContact(mass, TColEvent::MASS_BOUNDS, *world_, r.x, r.y, r.force);
         else
             TColEvent::QueueFirstContact(mass, TColEvent::MASS_MASS, *points_.owner[static_cast<size_t>(r.b)],
                                          r.x, r.y, r.force);
@@ -693,11 +699,7 @@ bool PackedPass::RunSplit(int iterations) {
         }
         if (!shared) ShareConstraints();
         shared = true;
-        for (Progress& p : progress_) {
-            p.relaxed.store(0, std::memory_order_relaxed);
-            p.compacted.store(0, std::memory_order_relaxed);
-            p.turned.store(0, std::memory_order_relaxed);
-        }
+        for (Progress& p : progress_) p.Reset();
         HelperThread& helper = *HelperThread::Get();
         helper.Start(rightSide_);
         TakeSide(LEFT);
@@ -740,25 +742,24 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
     if (resting_ > 0) --resting_;
     turns_ = static_cast<int32_t>(snapshot.size());
     const bool worth = WorthSplitting();
-    if (!Pack(world, snapshot, constraints, worth)) {
+    if (!Pack(snapshot, constraints, worth)) {
         Forget();
         return false;
     }
     bool split = false;
-    bool done = false;
     if (worth) {
         log_.Reset(points_.Count(), replace);
-        done = split = RunSplit(iterations);
-        if (!done) {
+        split = RunSplit(iterations);
+        if (!split) {
             // Start again from the masses, which the split has not touched.
             Forget();
-            if (!Pack(world, snapshot, constraints, false)) {
+            if (!Pack(snapshot, constraints, false)) {
                 Forget();
                 return false;
             }
         }
     }
-    if (!done) {
+    if (!split) {
         log_.Reset(points_.Count(), replace);
         for (int n = 0; n < iterations; ++n) IterateInOrder();
     }
@@ -768,11 +769,11 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
         // nothing: the helper, at hand after a split, takes the former.
         HelperThread& helper = *HelperThread::Get();
         helper.Start(putBack_);
-        Publish(world);
+        Publish();
         helper.Wait();
     } else {
         PutBack();
-        Publish(world);
+        Publish();
     }
     Forget();
     return true;
@@ -780,7 +781,7 @@ bool PackedPass::Run(TPhysics& world, const std::vector<int32_t>& snapshot,
 
 void PackedPass::PutBack() {
     points_.Scatter();
-    if (gridOn_) PutGridBack(*world_);
+    if (gridOn_) PutGridBack();
 }
 
 PackedPass packedPass;
