@@ -1,8 +1,13 @@
-// Crate pile: the mean and median world step over steps 300-600, once the
-// pile has formed, with the grid on and off.
+// Crate piles: the mean and median world step over steps 300-600, once the
+// pile has formed. The bare pile with the grid on and off, and the scenes a
+// game really runs: the pile resting on a ground zone, the pile with a
+// collision callback that passes every event on, and crates in the game's
+// own level.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "bench/scenes.h"
@@ -10,16 +15,42 @@
 #include "physics/colevent.h"
 #include "physics/kinetra.h"
 #include "physics/world.h"
+#include "platform/hooks.h"
 
 namespace {
 
 constexpr int FORMING_STEPS = 300;
 constexpr int MEASURED_STEPS = 300;
 
-void PileStep(benchmark::State& state, bool grid) {
+enum class Scene { BARE, GRID_OFF, ON_ZONE, HOOKED, LEVEL };
+
+// The level file, found from the working directory or the source tree.
+std::string LevelPath() {
+    for (const char* path : {"media/level.knz", KINETRA_SOURCE_DIR "/media/level.knz"})
+        if (FILE* f = std::fopen(path, "rb")) {
+            std::fclose(f);
+            return path;
+        }
+    return "media/level.knz";
+}
+
+void PileStep(benchmark::State& state, Scene scene) {
     KinetraInit();
     const int crates = static_cast<int>(state.range(0));
-    scenes::CratePile pile = scenes::MakeCratePileWorld(crates, grid);
+    scenes::CratePile pile;
+    scenes::LevelScene level;
+    std::shared_ptr<TZone> ground;
+    if (scene == Scene::LEVEL) {
+        level = scenes::MakeLevelWorld(crates, LevelPath());
+        if (!level.level) {
+            state.SkipWithError("media/level.knz not found");
+            return;
+        }
+    } else {
+        pile = scenes::MakeCratePileWorld(crates, scene != Scene::GRID_OFF);
+    }
+    if (scene == Scene::ON_ZONE) ground = scenes::AddGroundZone();
+    if (scene == Scene::HOOKED) platform::AddHook(TColEvent::colHookId, scenes::PassEventOn);
     for (int step = 0; step < FORMING_STEPS; ++step) TPhysics::Update();
 
     std::vector<double> ms;
@@ -29,19 +60,26 @@ void PileStep(benchmark::State& state, bool grid) {
     state.counters["masses"] = static_cast<double>(TPhysics::massList->Count());
     state.counters["events"] = static_cast<double>(TColEvent::eventQueue.Count());
 
+    if (scene == Scene::HOOKED) platform::RemoveHook(TColEvent::colHookId, scenes::PassEventOn);
     pile = {};
+    level = {};
+    ground.reset();
     TPhysics::Free();
     TColEvent::Flush();
 }
 
-void PileGridOn(benchmark::State& state) { PileStep(state, true); }
-void PileGridOff(benchmark::State& state) { PileStep(state, false); }
+void PileGridOn(benchmark::State& state) { PileStep(state, Scene::BARE); }
+void PileGridOff(benchmark::State& state) { PileStep(state, Scene::GRID_OFF); }
+void PileOnZone(benchmark::State& state) { PileStep(state, Scene::ON_ZONE); }
+void PileHooked(benchmark::State& state) { PileStep(state, Scene::HOOKED); }
+void LevelCrates(benchmark::State& state) { PileStep(state, Scene::LEVEL); }
 
 }  // namespace
 
-BENCHMARK(PileGridOn)
-    ->Arg(250)->Arg(1000)->Arg(4000)
-    ->Iterations(MEASURED_STEPS)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PileGridOff)
-    ->Arg(250)->Arg(1000)
-    ->Iterations(MEASURED_STEPS)->UseManualTime()->Unit(benchmark::kMillisecond);
+#define PILE_BENCHMARK(name) \
+    BENCHMARK(name)->Iterations(MEASURED_STEPS)->UseManualTime()->Unit(benchmark::kMillisecond)
+PILE_BENCHMARK(PileGridOn)->Arg(250)->Arg(1000)->Arg(4000);
+PILE_BENCHMARK(PileGridOff)->Arg(250)->Arg(1000);
+PILE_BENCHMARK(PileOnZone)->Arg(250)->Arg(1000)->Arg(4000);
+PILE_BENCHMARK(PileHooked)->Arg(250)->Arg(1000)->Arg(4000);
+PILE_BENCHMARK(LevelCrates)->Arg(250)->Arg(1000)->Arg(4000);

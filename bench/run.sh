@@ -77,7 +77,23 @@ for run in "on 250" "on 1000" "on 4000" "off 250" "off 1000"; do
     "$1" "$2" "$mean" "$median" "$split" "$vr" "$vratio" "$vsplit" "$bx" "$bratio"
 done
 echo "mean, median: on one core; 2 threads: the median on every core, where a big grid step splits over two threads"
-echo "ratio = our median / yardstick median (the yardsticks run on one core); the target is at most 1.5 against verlet_ref at N = 1000 and 4000"
+echo "ratio = our median / yardstick median (the yardsticks run on one core); targets against verlet_ref: at most 1.3 at N = 250, 1.0 at N = 1000 and 4000"
+
+# The scenes a game runs, against the bare pile of the same N, all on one core.
+printf '\nScenes a game runs, median ms per step on one core, grid on (%s)\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
+printf '%-5s %9s %9s %7s %9s %7s %9s %7s\n' N bare "on zone" ratio hooked ratio level ratio
+for n in 250 1000 4000; do
+  read -r _ bare <<<"$(pile PileGridOn "$n")"
+  read -r _ zone <<<"$(pile PileOnZone "$n")"
+  read -r _ hooked <<<"$(pile PileHooked "$n")"
+  read -r _ level <<<"$(pile LevelCrates "$n")"
+  ratio() { awk -v a="$1" -v b="$bare" 'BEGIN { printf "%.2f", a / b }'; }
+  printf '%-5s %9.3f %9.3f %7s %9.3f %7s %9.3f %7s\n' "$n" "$bare" "$zone" "$(ratio "$zone")" \
+    "$hooked" "$(ratio "$hooked")" "$level" "$(ratio "$level")"
+done
+echo "on zone: the pile resting on a ground zone (a FILL polygon of 130 vertices); hooked: one collision hook that passes every event on;"
+echo "level: N crates dropped into the game's level (media/level.knz); ratio = scene median / bare pile median"
+echo "targets: on zone at most 1.25, hooked at most 1.5"
 
 printf '\nCollision events, 4 contacts per pair per step\n'
 "${pin[@]}" "$bench" --benchmark_filter='^Events' 2>/dev/null | awk '/^Events/ { print }'

@@ -127,7 +127,7 @@ void CollideSlots(int32_t slotA, int32_t slotB);
 // Entries live in an array that the scan of a cell reads in sequence; a mass
 // keeps the index of its entry, so leaving a cell is constant time and
 // leaves a hole, and the holes are squeezed out (keeping the order) once
-// they make up a quarter of a full array. A cell holds its masses.
+// they make up half of the array. A cell holds its masses.
 class TGridCell {
 public:
     TGridCell() = default;
@@ -187,6 +187,18 @@ public:
     // Changes whenever entries move to other indices.
     uint32_t Squeezes() const { return squeezes_; }
 
+    // While a guard lives, no cell closes its holes or starts its array
+    // afresh: a scan of a cell that runs outside code (a collision hook, a
+    // zone response) keeps its place whatever that code files or unfiles.
+    class ScanGuard {
+    public:
+        ScanGuard() { ++scans_; }
+        ~ScanGuard() { --scans_; }
+        ScanGuard(const ScanGuard&) = delete;
+        ScanGuard& operator=(const ScanGuard&) = delete;
+    };
+    static bool Scanning() { return scans_ > 0; }
+
     // Moves the mass in slot s to the end of this cell without touching its
     // reference: the step re-files every mass on every pass.
     void RefileSlot(int32_t s) {
@@ -213,15 +225,15 @@ private:
         return k < 0 ? nullptr : Owner(entries_[static_cast<size_t>(k)]);
     }
     void Link(kinetra::MassHot& hot, kinetra::MassCold& cold) {
-        if (entries_.size() == entries_.capacity()) {
-            // Squeezing when a quarter are holes keeps it constant time on
-            // average; room for a crowd from the start keeps it from growing.
-            if (4 * (entries_.size() - count_) >= entries_.size() && count_ < entries_.size()) {
-                Squeeze();
-            } else {
-                entries_.reserve(std::max<size_t>(INITIAL_ROOM, 2 * entries_.size()));
-            }
-        }
+        // Squeezing once half are holes keeps filing constant time on
+        // average and the array within twice the masses, also after a step
+        // (which squeezes nothing while it scans) has filed every mass in
+        // it several times. Room for a crowd from the start keeps it from
+        // growing.
+        const size_t holes = entries_.size() - count_;
+        if (scans_ == 0 && entries_.size() >= INITIAL_ROOM && 2 * holes >= entries_.size()) Squeeze();
+        if (entries_.size() == entries_.capacity())
+            entries_.reserve(std::max<size_t>(INITIAL_ROOM, 2 * entries_.size()));
         cold.cell = this;
         cold.cellIndex = static_cast<uint32_t>(entries_.size());
         entries_.push_back(&hot);
@@ -231,7 +243,7 @@ private:
         entries_[cold.cellIndex] = Hole();
         cold.cell = nullptr;
         --count_;
-        if (count_ == 0) {
+        if (count_ == 0 && scans_ == 0) {
             entries_.clear();
             ++squeezes_;
         }
@@ -251,6 +263,7 @@ private:
 
     static constexpr size_t INITIAL_ROOM = 32;
 
+    static inline int scans_ = 0;  // guards alive
     std::vector<kinetra::MassHot*> entries_;
     size_t count_ = 0;
     uint32_t squeezes_ = 0;

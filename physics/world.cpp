@@ -83,25 +83,30 @@ void BoundsContacts(TPhysics& w, int32_t slot) {
                               [slot](float x, float y, float depth) { BoundsEvent(slot, x, y, depth); });
 }
 
+// The zones listed when the mass's zone pass begins, each if it is still
+// listed when its turn comes: a response may free or add zones.
 void ZoneContacts(int32_t slot) {
     TZoneList* zones = TPhysics::zoneList.get();
     if (!zones || zones->IsEmpty()) return;
     TMass& m = *MassStore::Cold(slot).owner;
+    constexpr size_t INLINE_ZONES = 16;
+    TZone* inlineZones[INLINE_ZONES];
+    std::vector<TZone*> manyZones;
+    TZone** listed = inlineZones;
+    if (zones->Count() > INLINE_ZONES) {
+        manyZones.resize(zones->Count());
+        listed = manyZones.data();
+    }
+    size_t count = 0;
+    for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) listed[count++] = z;
     std::shared_ptr<TMass> ref;
-    for (TZone* z = zones->First(); z;) {
-        TZone* next = TZoneList::Next(*z);
-        if (m.colGroup != 0.0f && z->colGroup != 0 &&
-            m.colGroup != static_cast<float>(z->colGroup)) {
+    for (size_t k = 0; k < count; ++k) {
+        TZone* z = listed[k];
+        if (z->link.owner != TPhysics::zoneList.get()) continue;  // freed meanwhile
+        if (m.colGroup != 0.0f && z->colGroup != 0 && m.colGroup != static_cast<float>(z->colGroup)) {
             if (!ref) ref = m.weak_from_this().lock();
             z->Collide(ref);
-            // The response may have freed or added zones: go on from where
-            // this zone now stands, or from the next one if it left.
-            if (z->link.owner == zones)
-                next = TZoneList::Next(*z);
-            else if (next && next->link.owner != zones)
-                break;
         }
-        z = next;
     }
 }
 
@@ -292,6 +297,9 @@ int TPhysics::Update() {
     std::vector<int32_t> snapshot;
     snapshot.swap(snapshotStore);  // a nested step (from a callback) gets its own
     for (int n = 0; n < iterations; ++n) {
+        // Outside code run by the pass may file and unfile masses: cells
+        // keep their places meanwhile.
+        const TGridCell::ScanGuard scanning;
         if (TConstraintList* constraints = constraintList.get()) {
             for (TConstraint* c : ItemsOf(*constraints)) c->Satisfy();
         }
