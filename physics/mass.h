@@ -198,6 +198,10 @@ public:
         ScanGuard& operator=(const ScanGuard&) = delete;
     };
     static bool Scanning() { return scans_ > 0; }
+    // Closes the holes, keeping the order; nothing while a step scans.
+    void Compact() {
+        if (scans_ == 0 && count_ < entries_.size()) Squeeze();
+    }
 
     // Moves the mass in slot s to the end of this cell without touching its
     // reference: the step re-files every mass on every pass.

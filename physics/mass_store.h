@@ -6,6 +6,7 @@
 // keeps what the grid scan reads within half a megabyte. A mass owns one slot
 // for its lifetime and its public fields refer into the slot's records.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -31,6 +32,11 @@ struct MassHot {
     int32_t frozen = 0;
     int32_t slot = -1;
 };
+
+// The pair filter reads the first four as one block (see PassMask).
+static_assert(offsetof(MassHot, posY) == offsetof(MassHot, posX) + 4 &&
+              offsetof(MassHot, radius) == offsetof(MassHot, posX) + 8 &&
+              offsetof(MassHot, colGroup) == offsetof(MassHot, posX) + 12);
 
 // What a contact, a constraint or the move reads once a pair is close.
 struct MassCold {

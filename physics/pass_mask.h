@@ -39,15 +39,10 @@ struct PassProbe {
 // least 0 and it changes nothing. This rejects everything the box test does
 // but a sliver at the box's edge within the room. An infinite R is never a
 // sure miss (there the depth is infinity minus infinity).
-inline unsigned PassMask(const float* cx, const float* cy, const float* cr, const float* cg,
+inline unsigned PassMask(PassProbe::F4 X, PassProbe::F4 Y, PassProbe::F4 Rad, PassProbe::F4 G,
                          const PassProbe& probe) {
     using F4 = PassProbe::F4;
     using I4 = int32_t __attribute__((vector_size(16)));
-    F4 X, Y, Rad, G;
-    std::memcpy(&X, cx, sizeof X);
-    std::memcpy(&Y, cy, sizeof Y);
-    std::memcpy(&Rad, cr, sizeof Rad);
-    std::memcpy(&G, cg, sizeof G);
     const F4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
     const F4 infinity = {INFINITY, INFINITY, INFINITY, INFINITY};
     // 1 + 2^-20: fl(R * R) is within 2^-24 of R squared, and this lifts it
@@ -65,6 +60,38 @@ inline unsigned PassMask(const float* cx, const float* cy, const float* cr, cons
     return static_cast<unsigned>(_mm_movemask_ps((__m128)test));
 #else
     return static_cast<unsigned>((test[0] & 1) | (test[1] & 2) | (test[2] & 4) | (test[3] & 8));
+#endif
+}
+
+// The same for candidates given column by column: x, y, radius and group
+// each in an array of their own.
+inline unsigned PassMask(const float* cx, const float* cy, const float* cr, const float* cg,
+                         const PassProbe& probe) {
+    PassProbe::F4 X, Y, Rad, G;
+    std::memcpy(&X, cx, sizeof X);
+    std::memcpy(&Y, cy, sizeof Y);
+    std::memcpy(&Rad, cr, sizeof Rad);
+    std::memcpy(&G, cg, sizeof G);
+    return PassMask(X, Y, Rad, G, probe);
+}
+
+// The same for candidates given as four records that each start with x, y,
+// radius and group, in that order.
+template <class Record>
+inline unsigned PassMask(const Record* a, const Record* b, const Record* c, const Record* d,
+                         const PassProbe& probe) {
+    using F4 = PassProbe::F4;
+#if defined(__SSE__)
+    __m128 r0 = _mm_loadu_ps(&a->posX), r1 = _mm_loadu_ps(&b->posX);
+    __m128 r2 = _mm_loadu_ps(&c->posX), r3 = _mm_loadu_ps(&d->posX);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    return PassMask((F4)r0, (F4)r1, (F4)r2, (F4)r3, probe);
+#else
+    const F4 X = {a->posX, b->posX, c->posX, d->posX};
+    const F4 Y = {a->posY, b->posY, c->posY, d->posY};
+    const F4 Rad = {a->radius, b->radius, c->radius, d->radius};
+    const F4 G = {a->colGroup, b->colGroup, c->colGroup, d->colGroup};
+    return PassMask(X, Y, Rad, G, probe);
 #endif
 }
 

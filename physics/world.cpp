@@ -6,6 +6,7 @@
 
 #include "physics/colevent.h"
 #include "physics/packed_pass.h"
+#include "physics/pass_mask.h"
 #include "platform/display.h"
 #include "platform/hooks.h"
 
@@ -53,8 +54,10 @@ const std::vector<TConstraint*>& ItemsOf(const TConstraintList& list) {
     return constraintOrder.items;
 }
 
-// The snapshot array of the last step, kept for its storage.
+// The snapshot array of the last step and its masses' records, kept for
+// their storage.
 std::vector<int32_t> snapshotStore;
+std::vector<const MassHot*> recordStore;
 
 // TMass::AddToGrid for a slot: the quick re-filing when the mass is filed
 // already, the full one (which takes the cell's reference) otherwise.
@@ -110,21 +113,40 @@ void ZoneContacts(int32_t slot) {
     }
 }
 
-// The pair filter of the mass-mass pass: the group rule, then the box test
-// that Collide starts with, which rejects most distant pairs cheaply.
-inline bool PassesFilter(const MassHot& m, float group, const MassHot& o) {
-    return o.colGroup != 0.0f && o.colGroup != group &&
-           kinetra::BoxesMeet(m.posX, m.posY, o.posX, o.posY, m.radius + o.radius);
+// The mass-mass pass of the mass in `slot` against the records at
+// entries[from .. count()), in order: every candidate that passes the group
+// rule and may overlap goes to CollideSlots. Candidates are tested four at a
+// time; a contact may move both masses, and run outside code that changes
+// anything (the candidates' groups and positions, the mass's own group, the
+// entries themselves, which may then lie elsewhere but keep their places),
+// so after each one the rest is tested afresh. False when the mass's group
+// became 0, which passes nobody.
+template <class Entries, class Count>
+bool ScanLive(int32_t slot, size_t from, Entries&& entries, Count&& count) {
+    const MassHot& m = MassStore::Hot(slot);
+    const MassHot* hole = TGridCell::Hole();
+    auto at = [&](size_t k, size_t n) { return k < n ? entries()[k] : hole; };
+    for (size_t base = from; base < count(); base += kinetra::PASS_LANES) {
+        unsigned done = 0;  // the lanes already taken
+        for (;;) {
+            if (m.colGroup == 0.0f) return false;
+            const size_t n = count();
+            const kinetra::PassProbe probe(m.posX, m.posY, m.radius, m.colGroup);
+            const unsigned mask =
+                kinetra::PassMask(at(base, n), at(base + 1, n), at(base + 2, n), at(base + 3, n), probe) & ~done;
+            if (mask == 0) break;
+            const int lane = __builtin_ctz(mask);
+            done = ~0u >> (31 - lane);
+            kinetra::CollideSlots(slot, entries()[base + static_cast<size_t>(lane)]->slot);
+        }
+    }
+    return true;
 }
 
 void GridPass(TPhysics& w, int32_t slot) {
     Refile(w, slot);
-    const MassHot& m = MassStore::Hot(slot);
     const MassCold& mc = MassStore::Cold(slot);
-    // Only a callback run by a contact can change the group; read it again
-    // after each one. A group 0 passes nobody, so nothing more can happen.
-    float group = m.colGroup;
-    if (group == 0.0f) return;
+    if (MassStore::Hot(slot).colGroup == 0.0f) return;
     const int cx = mc.gridx;
     const int cy = mc.gridy;
     const int size = std::min(w.gridsize, TPhysics::MAX_GRID);
@@ -133,40 +155,13 @@ void GridPass(TPhysics& w, int32_t slot) {
         for (int gy = cy - 1; gy <= cy + 1; ++gy) {
             if (gy < 0 || gy >= size) continue;
             const TGridCell& cell = w.shiftgrid[gx][gy];
-            const MassHot* const* entries = cell.Entries();
-            size_t count = cell.EntryCount();
-            uint32_t squeezes = cell.Squeezes();
-            for (size_t i = 0; i < count; ++i) {
-                const MassHot* o = entries[i];
-                if (PassesFilter(m, group, *o)) {
-                    const int32_t other = o->slot;
-                    kinetra::CollideSlots(slot, other);
-                    group = m.colGroup;
-                    if (group == 0.0f) return;
-                    // A hook may have filed masses here or moved this
-                    // cell's entries: go on after `o` if it is still here.
-                    entries = cell.Entries();
-                    count = cell.EntryCount();
-                    if (cell.Squeezes() != squeezes) {
-                        squeezes = cell.Squeezes();
-                        const MassCold& oc = MassStore::Cold(other);
-                        if (oc.cell != &cell) break;
-                        i = oc.cellIndex;
-                    }
-                }
-            }
+            if (!ScanLive(slot, 0, [&] { return cell.Entries(); }, [&] { return cell.EntryCount(); })) return;
         }
     }
 }
 
-void PairPass(const std::vector<int32_t>& snapshot, size_t j) {
-    const int32_t slot = snapshot[j];
-    const MassHot& m = MassStore::Hot(slot);
-    for (size_t k = j + 1; k < snapshot.size(); ++k) {
-        const MassHot& o = MassStore::Hot(snapshot[k]);
-        if (m.colGroup != 0.0f && PassesFilter(m, m.colGroup, o))
-            kinetra::CollideSlots(slot, snapshot[k]);
-    }
+void PairPass(const std::vector<const MassHot*>& records, size_t j) {
+    ScanLive(records[j]->slot, j + 1, [&] { return records.data(); }, [&] { return records.size(); });
 }
 
 }  // namespace
@@ -295,10 +290,19 @@ int TPhysics::Update() {
     if (packed) return 0;
 
     std::vector<int32_t> snapshot;
+    std::vector<const MassHot*> records;
     snapshot.swap(snapshotStore);  // a nested step (from a callback) gets its own
+    records.swap(recordStore);
     for (int n = 0; n < iterations; ++n) {
-        // Outside code run by the pass may file and unfile masses: cells
-        // keep their places meanwhile.
+        // Each turn leaves a hole where its mass was filed: close them
+        // before the cells are scanned again. Then, as outside code run by
+        // the pass may file and unfile masses, the cells keep their places.
+        if (TPhysics* w = currentWorld.get()) {
+            const int size = std::min(w->gridsize, MAX_GRID);
+            if (w->gridon)
+                for (int gx = 0; gx < size; ++gx)
+                    for (int gy = 0; gy < size; ++gy) w->shiftgrid[gx][gy].Compact();
+        }
         const TGridCell::ScanGuard scanning;
         if (TConstraintList* constraints = constraintList.get()) {
             for (TConstraint* c : ItemsOf(*constraints)) c->Satisfy();
@@ -309,6 +313,8 @@ int TPhysics::Update() {
             snapshot = SlotsOf(*masses);
         else
             snapshot.clear();
+        records.clear();
+        for (int32_t slot : snapshot) records.push_back(&MassStore::Hot(slot));
 
         for (size_t j = 0; j < snapshot.size(); ++j) {
             TPhysics* w = currentWorld.get();
@@ -321,11 +327,13 @@ int TPhysics::Update() {
             if (w->gridon)
                 GridPass(*w, slot);
             else
-                PairPass(snapshot, j);
+                PairPass(records, j);
         }
     }
     snapshot.clear();
+    records.clear();
     if (snapshot.capacity() > snapshotStore.capacity()) snapshot.swap(snapshotStore);
+    if (records.capacity() > recordStore.capacity()) records.swap(recordStore);
     return 0;
 }
 

@@ -426,6 +426,11 @@ int TZone::Collide(TMass& mass) {
     // Without a tree (built for a style that has none) the exact test decides alone.
     if (quadTree && quadTree->Collide(offsetX, offsetY, mx - r, my - r, r * 2.0f, style & 3) == 0) return 0;
     if (style < LINE || style > HOLE) return 0;
+    // Masses far outside a zone that is solid only near its boundary or
+    // within it: the tree lets every mass outside its box through (FILL,
+    // LOOP), though none of them can touch.
+    if (style != HOLE)
+        if (const TZoneIndex* index = Index(); index && index->FarOutside(*this, mx, my, r)) return 0;
 
     float cx, cy, best;
     int winding;

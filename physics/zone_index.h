@@ -62,6 +62,14 @@ public:
     bool Closest(const TZone& zone, float mx, float my, float& cx, float& cy, float& best,
                  int& winding) const;
 
+    // True when the circle of radius r at (mx, my), world coordinates, lies
+    // so far outside the bounding box of the zone's area that the full walk
+    // finds its closest boundary point farther than r, rounding included, and
+    // the centre outside the polygon: then a zone whose mass is pushed only
+    // from within r of the boundary on the free side (LINE, LOOP, and FILL
+    // outside the polygon) has no contact with it.
+    bool FarOutside(const TZone& zone, float mx, float my, float r) const;
+
 private:
     TZoneIndex() = default;
 
@@ -90,7 +98,8 @@ private:
     bool closed_ = false;
     size_t vertices_ = 0;
     size_t segments_ = 0;
-    double x0_ = 0, y0_ = 0;  // top-left of the grid, local coordinates
+    double x0_ = 0, y0_ = 0;  // top-left of the grid and of the area's bounding box, local coordinates
+    double x1_ = 0, y1_ = 0;  // bottom-right of the area's bounding box
     double cell_ = 1, inv_ = 1;
     int nx_ = 1, ny_ = 1;
     double maxAbs_ = 0;       // largest coordinate magnitude of the area

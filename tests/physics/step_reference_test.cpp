@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "heap_scene.h"
 #include "physics_test.h"
 #include "reference_step.h"
 
@@ -222,13 +223,6 @@ Outcome Read(const std::vector<std::shared_ptr<TMass>>& masses, const std::vecto
     return out;
 }
 
-std::shared_ptr<TMass> Mass(std::vector<std::shared_ptr<TMass>>& masses, float x, float y, int group,
-                            float radius = 4.0f) {
-    masses.push_back(TMass::Create(x, y, 1.0f + 0.25f * static_cast<float>(masses.size() % 3), radius,
-                                   0.2f + 0.1f * static_cast<float>(masses.size() % 5), group));
-    return masses.back();
-}
-
 void AddZones(std::vector<std::shared_ptr<TZone>>& zones, Response response) {
     // A slanted line across the heap, an open box, a wedge of ground on the
     // right and a hole round nearly the whole world.
@@ -244,94 +238,19 @@ void AddZones(std::vector<std::shared_ptr<TZone>>& zones, Response response) {
 Outcome Run(const Scene& s, const std::function<void()>& step, int steps = 120) {
     watch = Watch{};
     watch.step = step;
-    TMass::nextColGroup = -2;
     TColEvent::SetMode(s.mode);
-    std::vector<std::shared_ptr<TMass>> masses;
-    std::vector<std::shared_ptr<TBody>> bodies;
+    heap::Heap h = heap::Make({s.grid, s.gridSize, s.oddities, s.fast});
+    std::vector<std::shared_ptr<TMass>>& masses = h.masses;
     std::vector<std::shared_ptr<TZone>> zones;
-    std::vector<std::shared_ptr<TPhysics>> worlds;
-    std::shared_ptr<TMass> elsewhere;
-    if (s.oddities) {
-        // Active in a world that is then replaced: counted, but not listed anew.
-        worlds.push_back(TPhysics::Create(400, 300, 0.1f, 0, 4));
-        elsewhere = Mass(masses, 150, 60, -1);
-        elsewhere->AddRef();
-    }
-    worlds.push_back(TPhysics::Create(400, 300, 0.1f, 0.02f, 4));
-    if (s.grid) {
-        TPhysics::UseShiftedGrid(1);
-        TPhysics::SetGridSize(s.gridSize);
-    }
-
-    // Crates in staggered rows, dropped onto each other and the floor.
-    for (int k = 0; k < 48; ++k) {
-        const int row = k / 12, col = k % 12;
-        const float cx = 30.0f + 28.0f * static_cast<float>(col) + (row % 2 ? 11.0f : 0.0f);
-        const float cy = 270.0f - 30.0f * static_cast<float>(row);
-        int group = -1;
-        if (s.oddities && k == 5) group = 0;   // collides with nothing
-        if (s.oddities && k == 7) group = 77;  // shares its group with the next crate
-        if (s.oddities && k == 8) group = 77;
-        std::shared_ptr<TMass> c[4];
-        const float ox[4] = {-8, 8, 8, -8}, oy[4] = {-8, -8, 8, 8};
-        for (int q = 0; q < 4; ++q)
-            c[q] = Mass(masses, cx + ox[q], cy + oy[q], q == 0 ? group : static_cast<int>(c[0]->colGroup));
-        c[0]->SetVelocity(0.3f * static_cast<float>(col % 3) - 0.3f, 0);
-        auto body = std::make_shared<TBody>();
-        for (int a = 0; a < 4; ++a)
-            for (int b = a + 1; b < 4; ++b) TConstraint::Create(c[a], c[b], -1, a == 0 ? 0.7f : 1.0f)->Assign(body);
-        bodies.push_back(body);
-    }
+    std::vector<std::shared_ptr<TPhysics>>& worlds = h.worlds;
     // Loose masses, some active, some waiting.
     for (int k = 0; k < 12; ++k) {
-        auto m = Mass(masses, 20.0f + 30.0f * static_cast<float>(k), 20.0f + 3.0f * static_cast<float>(k), -1, 3);
+        auto m = heap::Mass(masses, 20.0f + 30.0f * static_cast<float>(k), 20.0f + 3.0f * static_cast<float>(k), -1, 3);
         if (k % 3 == 2) {
             watch.spare.push_back(m);
         } else {
             m->AddRef();
             watch.loose.push_back(m);
-        }
-    }
-    if (s.oddities) {
-        auto post = Mass(masses, 200, 250, 1, 10);  // pinned in the middle of the heap
-        post->Freeze();
-        post->AddRef();
-        auto outside = Mass(masses, -20, 100, -1);  // starts beyond the left bound
-        outside->AddRef();
-        auto same1 = Mass(masses, 300, 40, -1);  // two at one point: no normal
-        auto same2 = Mass(masses, 300, 40, -1);
-        same1->AddRef();
-        same2->AddRef();
-        auto odd = Mass(masses, 120, 200, 5);
-        odd->colGroup = NAN;  // passes every group test, its own included
-        odd->AddRef();
-        auto filed = Mass(masses, 260, 265, -1);  // in the grid but never listed
-        filed->AddToGrid();
-        auto partner = Mass(masses, 170, 60, -1);  // joined to the mass of the old world
-        auto body = std::make_shared<TBody>();
-        TConstraint::Create(elsewhere, partner, 25, 0.5f)->Assign(body);
-        std::shared_ptr<TMass> knot = Mass(masses, 100, 130, -1);  // a rope
-        for (int k = 1; k < 14; ++k) {
-            auto next = Mass(masses, 100.0f + 16.0f * static_cast<float>(k), 130, -1);
-            TConstraint::Create(knot, next, -1, 0.5f)->Assign(body);
-            knot = next;
-        }
-        bodies.push_back(body);
-    }
-    if (s.fast) {
-        for (int k = 0; k < 4; ++k) {  // bouncing between the side walls through the heap
-            auto shot = Mass(masses, 20.0f + 120.0f * static_cast<float>(k), 200.0f + 20.0f * static_cast<float>(k), -1, 3);
-            shot->SetVelocity(k % 2 ? -45.0f : 45.0f, 0);
-            shot->AddRef();
-        }
-        auto ball = Mass(masses, 40, 240, -1, 30);  // throws the crates it meets many cells
-        ball->SetVelocity(12, 0);
-        ball->AddRef();
-        auto hub = Mass(masses, 300, 100, -1, 24);  // a crowd around one mass
-        hub->AddRef();
-        for (int k = 0; k < 30; ++k) {
-            const float angle = static_cast<float>(k) * 12.0f * 3.14159265f / 180.0f;
-            Mass(masses, 300.0f + 25.0f * std::cos(angle), 100.0f + 25.0f * std::sin(angle), -1)->AddRef();
         }
     }
     if (s.zones) AddZones(zones, s.response);

@@ -272,7 +272,7 @@ bool Same(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast
 TEST_F(ZoneCollideTest, IndexAgreesWithTheWalk) {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    int indexed = 0, queries = 0, inside = 0;
+    int indexed = 0, queries = 0, inside = 0, farOutside = 0;
     for (int zoneNo = 0; zoneNo < 400; ++zoneNo) {
         const int shape = zoneNo % 5;
         const int n = 16 + static_cast<int>(unit(rng) * (zoneNo % 3 == 0 ? 600 : 80));
@@ -335,6 +335,14 @@ TEST_F(ZoneCollideTest, IndexAgreesWithTheWalk) {
             points.emplace_back(ax - unit(rng) * 30.0f, ay);  // level with it
         }
         points.emplace_back(-1e7f, 3.0f);  // far away
+        for (float d : {0.5f, 1.0f, 4.0f, 4.01f, 5.0f, 30.0f, 30.01f, 31.0f, 60.0f}) {  // just off the box
+            const float midX = (minX + maxX) * 0.5f + z->offsetX, midY = (minY + maxY) * 0.5f + z->offsetY;
+            points.emplace_back(minX + z->offsetX - d, midY);
+            points.emplace_back(maxX + z->offsetX + d, midY);
+            points.emplace_back(midX, minY + z->offsetY - d);
+            points.emplace_back(midX, maxY + z->offsetY + d);
+        }
+        const TZoneIndex& index = *TZoneIndex::Build(z->area, style);
         for (auto [x, y] : points) {
             float wx, wy, wBest, ix, iy, iBest;
             int wWind, iWind;
@@ -342,6 +350,13 @@ TEST_F(ZoneCollideTest, IndexAgreesWithTheWalk) {
             z->ClosestPointByIndex(x, y, ix, iy, iBest, iWind);
             ++queries;
             inside += (wWind == 4 || wWind == -4);
+            // Far outside the box: outside the polygon, no boundary point within r.
+            for (float r : {0.5f, 4.0f, 30.0f}) {
+                if (!index.FarOutside(*z, x, y, r)) continue;
+                ++farOutside;
+                ASSERT_TRUE(wWind != 4 && wWind != -4 && !(r - std::sqrt(wBest) > 0.0f))
+                    << "zone " << zoneNo << " at " << x << "," << y << " radius " << r;
+            }
             ASSERT_TRUE(Same(wBest, iBest) && Same(wx, ix) && Same(wy, iy) && wWind == iWind)
                 << "zone " << zoneNo << " style " << style << " at " << x << "," << y << ": walk (" << wx
                 << "," << wy << ") d2 " << wBest << " winding " << wWind << ", index (" << ix << "," << iy
@@ -352,6 +367,7 @@ TEST_F(ZoneCollideTest, IndexAgreesWithTheWalk) {
     EXPECT_GT(indexed, 300);
     EXPECT_GT(queries, 50000);
     EXPECT_GT(inside, 5000);
+    EXPECT_GT(farOutside, 10000);
 }
 
 TEST_F(ZoneCollideTest, IndexFollowsEveryChangeOfTheArea) {
