@@ -342,7 +342,7 @@ TEST_F(ZoneCollideTest, IndexAgreesWithTheWalk) {
             points.emplace_back(midX, minY + z->offsetY - d);
             points.emplace_back(midX, maxY + z->offsetY + d);
         }
-        const TZoneIndex& index = *TZoneIndex::Build(z->area, style);
+        const std::shared_ptr<const TZoneIndex> index = TZoneIndex::Build(z->area, style);
         for (auto [x, y] : points) {
             float wx, wy, wBest, ix, iy, iBest;
             int wWind, iWind;
@@ -352,7 +352,7 @@ TEST_F(ZoneCollideTest, IndexAgreesWithTheWalk) {
             inside += (wWind == 4 || wWind == -4);
             // Far outside the box: outside the polygon, no boundary point within r.
             for (float r : {0.5f, 4.0f, 30.0f}) {
-                if (!index.FarOutside(*z, x, y, r)) continue;
+                if (!index->FarOutside(*z, x, y, r)) continue;
                 ++farOutside;
                 ASSERT_TRUE(wWind != 4 && wWind != -4 && !(r - std::sqrt(wBest) > 0.0f))
                     << "zone " << zoneNo << " at " << x << "," << y << " radius " << r;
