@@ -255,7 +255,6 @@ void TGridCell::Refill(const std::vector<int32_t>& slots) {
         entries_.push_back(&MassStore::Hot(s));
     }
     count_ = slots.size();
-    ++squeezes_;
 }
 
 TMass* TGridCell::Last() const {

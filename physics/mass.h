@@ -184,9 +184,6 @@ public:
     // For the step's scan: the entries in order, holes included.
     const kinetra::MassHot* const* Entries() const { return entries_.data(); }
     size_t EntryCount() const { return entries_.size(); }
-    // Changes whenever entries move to other indices.
-    uint32_t Squeezes() const { return squeezes_; }
-
     // While a guard lives, no cell closes its holes or starts its array
     // afresh: a scan of a cell that runs outside code (a collision hook, a
     // zone response) keeps its place whatever that code files or unfiles.
@@ -197,7 +194,6 @@ public:
         ScanGuard(const ScanGuard&) = delete;
         ScanGuard& operator=(const ScanGuard&) = delete;
     };
-    static bool Scanning() { return scans_ > 0; }
     // Closes the holes, keeping the order; nothing while a step scans.
     void Compact() {
         if (scans_ == 0 && count_ < entries_.size()) Squeeze();
@@ -249,7 +245,6 @@ private:
         --count_;
         if (count_ == 0 && scans_ == 0) {
             entries_.clear();
-            ++squeezes_;
         }
     }
     // Closes the holes, keeping the order; entries move to lower indices.
@@ -262,7 +257,6 @@ private:
             entries_[to++] = e;
         }
         entries_.resize(to);
-        ++squeezes_;
     }
 
     static constexpr size_t INITIAL_ROOM = 32;
@@ -270,5 +264,4 @@ private:
     static inline int scans_ = 0;  // guards alive
     std::vector<kinetra::MassHot*> entries_;
     size_t count_ = 0;
-    uint32_t squeezes_ = 0;
 };

@@ -54,10 +54,8 @@ const std::vector<TConstraint*>& ItemsOf(const TConstraintList& list) {
     return constraintOrder.items;
 }
 
-// The snapshot array of the last step and its masses' records, kept for
-// their storage.
+// The snapshot array of the last step, kept for its storage.
 std::vector<int32_t> snapshotStore;
-std::vector<const MassHot*> recordStore;
 
 // TMass::AddToGrid for a slot: the quick re-filing when the mass is filed
 // already, the full one (which takes the cell's reference) otherwise.
@@ -113,31 +111,30 @@ void ZoneContacts(int32_t slot) {
     }
 }
 
-// The mass-mass pass of the mass in `slot` against the records at
-// entries[from .. count()), in order: every candidate that passes the group
-// rule and may overlap goes to CollideSlots. Candidates are tested four at a
-// time; a contact may move both masses, and run outside code that changes
-// anything (the candidates' groups and positions, the mass's own group, the
-// entries themselves, which may then lie elsewhere but keep their places),
+// The mass-mass pass of the mass in `slot` against the candidates
+// record(from) .. record(count() - 1), in order: every candidate that passes
+// the group rule and may overlap goes to CollideSlots. Candidates are tested
+// four at a time; a contact may move both masses, and run outside code that
+// changes anything (the candidates' groups and positions, the mass's own
+// group, a cell's entries, which keep their places but may move in memory),
 // so after each one the rest is tested afresh. False when the mass's group
 // became 0, which passes nobody.
-template <class Entries, class Count>
-bool ScanLive(int32_t slot, size_t from, Entries&& entries, Count&& count) {
+template <class Record, class Count>
+bool ScanLive(int32_t slot, size_t from, Record&& record, Count&& count) {
     const MassHot& m = MassStore::Hot(slot);
     const MassHot* hole = TGridCell::Hole();
-    auto at = [&](size_t k, size_t n) { return k < n ? entries()[k] : hole; };
     for (size_t base = from; base < count(); base += kinetra::PASS_LANES) {
         unsigned done = 0;  // the lanes already taken
         for (;;) {
             if (m.colGroup == 0.0f) return false;
             const size_t n = count();
+            auto at = [&](size_t k) { return k < n ? record(k) : hole; };
             const kinetra::PassProbe probe(m.posX, m.posY, m.radius, m.colGroup);
-            const unsigned mask =
-                kinetra::PassMask(at(base, n), at(base + 1, n), at(base + 2, n), at(base + 3, n), probe) & ~done;
+            const unsigned mask = kinetra::PassMask(at(base), at(base + 1), at(base + 2), at(base + 3), probe) & ~done;
             if (mask == 0) break;
             const int lane = __builtin_ctz(mask);
             done = ~0u >> (31 - lane);
-            kinetra::CollideSlots(slot, entries()[base + static_cast<size_t>(lane)]->slot);
+            kinetra::CollideSlots(slot, record(base + static_cast<size_t>(lane))->slot);
         }
     }
     return true;
@@ -155,13 +152,14 @@ void GridPass(TPhysics& w, int32_t slot) {
         for (int gy = cy - 1; gy <= cy + 1; ++gy) {
             if (gy < 0 || gy >= size) continue;
             const TGridCell& cell = w.shiftgrid[gx][gy];
-            if (!ScanLive(slot, 0, [&] { return cell.Entries(); }, [&] { return cell.EntryCount(); })) return;
+            if (!ScanLive(slot, 0, [&](size_t k) { return cell.Entries()[k]; }, [&] { return cell.EntryCount(); }))
+                return;
         }
     }
 }
 
-void PairPass(const std::vector<const MassHot*>& records, size_t j) {
-    ScanLive(records[j]->slot, j + 1, [&] { return records.data(); }, [&] { return records.size(); });
+void PairPass(const std::vector<int32_t>& snapshot, size_t j) {
+    ScanLive(snapshot[j], j + 1, [&](size_t k) { return &MassStore::Hot(snapshot[k]); }, [&] { return snapshot.size(); });
 }
 
 }  // namespace
@@ -290,18 +288,15 @@ int TPhysics::Update() {
     if (packed) return 0;
 
     std::vector<int32_t> snapshot;
-    std::vector<const MassHot*> records;
     snapshot.swap(snapshotStore);  // a nested step (from a callback) gets its own
-    records.swap(recordStore);
     for (int n = 0; n < iterations; ++n) {
         // Each turn leaves a hole where its mass was filed: close them
         // before the cells are scanned again. Then, as outside code run by
         // the pass may file and unfile masses, the cells keep their places.
-        if (TPhysics* w = currentWorld.get()) {
+        if (TPhysics* w = currentWorld.get(); w && w->gridon) {
             const int size = std::min(w->gridsize, MAX_GRID);
-            if (w->gridon)
-                for (int gx = 0; gx < size; ++gx)
-                    for (int gy = 0; gy < size; ++gy) w->shiftgrid[gx][gy].Compact();
+            for (int gx = 0; gx < size; ++gx)
+                for (int gy = 0; gy < size; ++gy) w->shiftgrid[gx][gy].Compact();
         }
         const TGridCell::ScanGuard scanning;
         if (TConstraintList* constraints = constraintList.get()) {
@@ -313,8 +308,6 @@ int TPhysics::Update() {
             snapshot = SlotsOf(*masses);
         else
             snapshot.clear();
-        records.clear();
-        for (int32_t slot : snapshot) records.push_back(&MassStore::Hot(slot));
 
         for (size_t j = 0; j < snapshot.size(); ++j) {
             TPhysics* w = currentWorld.get();
@@ -327,13 +320,11 @@ int TPhysics::Update() {
             if (w->gridon)
                 GridPass(*w, slot);
             else
-                PairPass(records, j);
+                PairPass(snapshot, j);
         }
     }
     snapshot.clear();
-    records.clear();
     if (snapshot.capacity() > snapshotStore.capacity()) snapshot.swap(snapshotStore);
-    if (records.capacity() > recordStore.capacity()) records.swap(recordStore);
     return 0;
 }
 

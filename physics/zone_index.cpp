@@ -162,45 +162,44 @@ std::shared_ptr<const TZoneIndex> TZoneIndex::Build(const std::vector<float>& ar
     return index;
 }
 
+bool TZoneIndex::Vouches(const TZone& zone, float mx, float my) const {
+    // NaN fails every test here.
+    return std::fabs(mx) <= COORD_LIMIT && std::fabs(my) <= COORD_LIMIT && std::fabs(zone.offsetX) <= COORD_LIMIT &&
+           std::fabs(zone.offsetY) <= COORD_LIMIT && zone.area.size() == 2 * vertices_;
+}
+
+double TZoneIndex::ReachOfRounding(const TZone& zone, float mx, float my) const {
+    return (maxAbs_ + std::max(std::fabs(zone.offsetX), std::fabs(zone.offsetY)) +
+            std::max(std::fabs(mx), std::fabs(my))) *
+           ROUNDING_PER_UNIT;
+}
+
 bool TZoneIndex::FarOutside(const TZone& zone, float mx, float my, float r) const {
-    const float offX = zone.offsetX;
-    const float offY = zone.offsetY;
-    // NaN fails every test here, and so goes to the full walk.
-    if (!(std::fabs(mx) <= COORD_LIMIT && std::fabs(my) <= COORD_LIMIT && std::fabs(offX) <= COORD_LIMIT &&
-          std::fabs(offY) <= COORD_LIMIT && r >= 0.0f && r <= COORD_LIMIT))
-        return false;
-    if (zone.area.size() != 2 * vertices_) return false;
-    const double px = static_cast<double>(mx) - offX;
-    const double py = static_cast<double>(my) - offY;
+    if (!Vouches(zone, mx, my) || !(r >= 0.0f && r <= COORD_LIMIT)) return false;
+    const double px = static_cast<double>(mx) - zone.offsetX;
+    const double py = static_cast<double>(my) - zone.offsetY;
     const double gap = std::max({x0_ - px, px - x1_, y0_ - py, py - y1_});
-    const double reachOfRounding =
-        (maxAbs_ + std::max(std::fabs(offX), std::fabs(offY)) + std::max(std::fabs(mx), std::fabs(my))) *
-        ROUNDING_PER_UNIT;
     // Every point of the boundary is at least `gap` away, and the walk's
     // float distances stray from the true ones by less than the rounding
     // reach (and the square and its root by a tiny fraction). A centre that
     // far outside the box is outside the polygon, whose winding test then
     // only ever compares it with points on one side.
-    return gap > static_cast<double>(r) + 2.0 * reachOfRounding + (static_cast<double>(r) + gap) * 1.0e-5 + 1.0e-3;
+    const double R = r;
+    return gap > R + 2.0 * ReachOfRounding(zone, mx, my) + (R + gap) * 1.0e-5 + 1.0e-3;
 }
 
 bool TZoneIndex::Closest(const TZone& zone, float mx, float my, float& cx, float& cy, float& best,
                          int& winding) const {
+    if (!Vouches(zone, mx, my)) return false;
     const float offX = zone.offsetX;
     const float offY = zone.offsetY;
-    if (!(std::fabs(mx) <= COORD_LIMIT && std::fabs(my) <= COORD_LIMIT &&
-          std::fabs(offX) <= COORD_LIMIT && std::fabs(offY) <= COORD_LIMIT))
-        return false;
-    if (zone.area.size() != 2 * vertices_) return false;
     const float* xy = zone.area.data();
 
     // The query point in the grid's local frame; the margin covers how far
     // the float world coordinates of the walk may stray from it.
     const double px = static_cast<double>(mx) - offX;
     const double py = static_cast<double>(my) - offY;
-    const double reachOfRounding =
-        (maxAbs_ + std::max(std::fabs(offX), std::fabs(offY)) + std::max(std::fabs(mx), std::fabs(my))) *
-        ROUNDING_PER_UNIT;
+    const double reachOfRounding = ReachOfRounding(zone, mx, my);
 
     best = 1.0e38f;
     cx = 0.0f;

@@ -73,6 +73,13 @@ public:
 private:
     TZoneIndex() = default;
 
+    // Whether the numbers of a query are within what the index can vouch
+    // for, and the area is still the one it was built from.
+    bool Vouches(const TZone& zone, float mx, float my) const;
+    // How far a distance of the walk, computed in floats, may stray from the
+    // true one for this query.
+    double ReachOfRounding(const TZone& zone, float mx, float my) const;
+
     // End vertices of edge k, in the order of the walk.
     void Ends(size_t k, size_t& a, size_t& b) const {
         if (closed_) {

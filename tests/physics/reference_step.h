@@ -45,32 +45,38 @@ inline void BoundsFriction(float t, float& oldT, float depth, float massFriction
         oldT = t;
 }
 
-// The radius is m's when its bounds contacts begin.
+// One axis of the bounds: p is m's coordinate along it, q the other one
+// (with its old value, which the friction moves), lo and hi the bounds; the
+// event lies on the crossed bound at m's other coordinate. The world's
+// friction is read after the event, whose hooks may change it.
+inline void BoundsAxis(const std::shared_ptr<TMass>& m, float& p, float& q, float& oldQ, float lo, float hi,
+                       float r, const float& worldFriction, bool alongX) {
+    float depth, bound;
+    if (!(p >= lo + r)) {
+        depth = (lo + r) - p;
+        p = lo + r;
+        bound = lo;
+    } else if (!(p <= hi - r)) {
+        depth = p - (hi - r);
+        p = hi - r;
+        bound = hi;
+    } else {
+        return;
+    }
+    if (alongX)
+        BoundsEvent(m, bound, q, depth);
+    else
+        BoundsEvent(m, q, bound, depth);
+    BoundsFriction(q, oldQ, depth, m->friction, worldFriction);
+}
+
+// x first, then y with the x after its correction. The radius is m's when
+// its bounds contacts begin; the world's fields are read where they are used.
 inline void Bounds(const TPhysics& w, const std::shared_ptr<TMass>& mp) {
     TMass& m = *mp;
     const float r = m.radius;
-    if (!(m.posX >= w.boundsMinX + r)) {
-        const float depth = (w.boundsMinX + r) - m.posX;
-        m.posX = w.boundsMinX + r;
-        BoundsEvent(mp, w.boundsMinX, m.posY, depth);
-        BoundsFriction(m.posY, m.oldPosY, depth, m.friction, w.friction);
-    } else if (!(m.posX <= w.boundsMaxX - r)) {
-        const float depth = m.posX - (w.boundsMaxX - r);
-        m.posX = w.boundsMaxX - r;
-        BoundsEvent(mp, w.boundsMaxX, m.posY, depth);
-        BoundsFriction(m.posY, m.oldPosY, depth, m.friction, w.friction);
-    }
-    if (!(m.posY >= w.boundsMinY + r)) {
-        const float depth = (w.boundsMinY + r) - m.posY;
-        m.posY = w.boundsMinY + r;
-        BoundsEvent(mp, m.posX, w.boundsMinY, depth);
-        BoundsFriction(m.posX, m.oldPosX, depth, m.friction, w.friction);
-    } else if (!(m.posY <= w.boundsMaxY - r)) {
-        const float depth = m.posY - (w.boundsMaxY - r);
-        m.posY = w.boundsMaxY - r;
-        BoundsEvent(mp, m.posX, w.boundsMaxY, depth);
-        BoundsFriction(m.posX, m.oldPosX, depth, m.friction, w.friction);
-    }
+    BoundsAxis(mp, m.posX, m.posY, m.oldPosY, w.boundsMinX, w.boundsMaxX, r, w.friction, true);
+    BoundsAxis(mp, m.posY, m.posX, m.oldPosX, w.boundsMinY, w.boundsMaxY, r, w.friction, false);
 }
 
 inline void Zones(const std::shared_ptr<TMass>& m) {
