@@ -202,7 +202,10 @@ int TColEvent::SetMode(int mode) {
 
 int TColEvent::Emit(const std::shared_ptr<TColEvent>& event) {
     ObjectPtr data = event;
-    if (platform::HasHooks(colHookId)) data = platform::RunHooks(colHookId, std::move(data));
+    if (platform::HasHooks(colHookId)) {
+        kinetra::OutsideCode::Runs();
+        data = platform::RunHooks(colHookId, std::move(data));
+    }
     if (postMode != MODE_DISCARD && dynamic_cast<TColEvent*>(data.get()))
         Post(std::static_pointer_cast<TColEvent>(data), postMode);
     return 0;

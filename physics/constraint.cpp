@@ -96,17 +96,7 @@ int32_t TConstraint::MassSlot(int k) {
 }
 
 int TConstraint::Satisfy() {
-    using kinetra::MassStore;
-    const int32_t slotA = MassSlot(0);
-    const int32_t slotB = MassSlot(1);
-    kinetra::MassHot& a = MassStore::Hot(slotA);
-    kinetra::MassHot& b = MassStore::Hot(slotB);
-    if (a.frozen && b.frozen) return 0;
-    kinetra::MassCold& ac = MassStore::Cold(slotA);
-    kinetra::MassCold& bc = MassStore::Cold(slotB);
-    kinetra::RelaxDistance({a.posX, a.posY, ac.oldPosX, ac.oldPosY, a.radius, ac.mass, ac.friction, a.frozen},
-                           {b.posX, b.posY, bc.oldPosX, bc.oldPosY, b.radius, bc.mass, bc.friction, b.frozen},
-                           restLength, stiffness);
+    kinetra::RelaxSlots(MassSlot(0), MassSlot(1), restLength, stiffness);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "physics/list.h"
 #include "physics/mass.h"
+#include "physics/solver_math.h"
 #include "platform/object.h"
 
 class TBody;
@@ -69,3 +70,18 @@ private:
 };
 
 using TConstraintList = TObjectList<TConstraint, &TConstraint::link>;
+
+namespace kinetra {
+// TConstraint::Satisfy on the masses' slots and the constraint's numbers, as
+// the world step calls it.
+inline void RelaxSlots(int32_t slotA, int32_t slotB, float restLength, float stiffness) {
+    MassHot& a = MassStore::Hot(slotA);
+    MassHot& b = MassStore::Hot(slotB);
+    if (a.frozen && b.frozen) return;
+    MassCold& ac = MassStore::Cold(slotA);
+    MassCold& bc = MassStore::Cold(slotB);
+    RelaxDistance({a.posX, a.posY, ac.oldPosX, ac.oldPosY, a.radius, ac.mass, ac.friction, a.frozen},
+                  {b.posX, b.posY, bc.oldPosX, bc.oldPosY, b.radius, bc.mass, bc.friction, b.frozen}, restLength,
+                  stiffness);
+}
+}  // namespace kinetra

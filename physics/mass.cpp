@@ -243,7 +243,7 @@ void TGridCell::Clear() {
         Unlink(MassStore::Cold(e->slot));
         kinetra::ReleaseDeferral::Release(std::move(m.cellHold_));
     }
-    entries_.clear();
+    Empty();
 }
 
 void TGridCell::Refill(const std::vector<int32_t>& slots) {
@@ -255,6 +255,8 @@ void TGridCell::Refill(const std::vector<int32_t>& slots) {
         entries_.push_back(&MassStore::Hot(s));
     }
     count_ = slots.size();
+    head_ = 0;
+    WriteCopies();
 }
 
 TMass* TGridCell::Last() const {
@@ -282,5 +284,7 @@ void kinetra::CollideSlots(int32_t slotA, int32_t slotB) {
     const SolverPoint pb{b.posX, b.posY, bc.oldPosX, bc.oldPosY, b.radius, bc.mass, bc.friction, b.frozen};
     float x, y, force;
     if (!ResolveContact(pa, pb, x, y, force)) return;
+    TGridCell::Sync(a, ac);
+    TGridCell::Sync(b, bc);
     TColEvent::EmitContact(slotA, TColEvent::MASS_MASS, *bc.owner, slotB, x, y, force);
 }

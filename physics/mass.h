@@ -11,6 +11,9 @@
 
 #include "physics/list.h"
 #include "physics/mass_store.h"
+#include "physics/outside_code.h"
+#include "physics/pass_mask.h"
+#include "physics/reach_box.h"
 #include "platform/object.h"
 
 class TGridCell;
@@ -121,6 +124,12 @@ using TMassList = TObjectList<TMass, &TMass::link>;
 namespace kinetra {
 // TMass::Collide on the masses' slots, as the world step calls it.
 void CollideSlots(int32_t slotA, int32_t slotB);
+
+// Four entries of a grid cell as the pair filter reads them, column by
+// column: position, radius and group (0 for a hole or a lane past the end).
+struct alignas(16) ScanLanes {
+    float x[4] = {}, y[4] = {}, r[4] = {}, g[4] = {};
+};
 }  // namespace kinetra
 
 // One cell of the world's grid: the masses filed in it, in order of filing.
@@ -198,6 +207,35 @@ public:
     void Compact() {
         if (scans_ == 0 && count_ < entries_.size()) Squeeze();
     }
+    // Every entry before this one is a hole: masses leave their cells
+    // mostly from the front, as they take their turns in filing order.
+    size_t Head() const { return head_; }
+
+    // Beside its entries a cell keeps a copy of what the pair filter reads
+    // of each, four entries to a block, and the box their circles lie in, so
+    // that the step's scan reads one short array and passes cells out of
+    // reach by. Copies made in a solver iteration stand until it ends or
+    // outside code runs (see OutsideCode), as either may have moved any
+    // mass; meanwhile, whatever of the library moves a filed mass brings
+    // its copy up to date (Sync).
+    static void NewIteration() {
+        ++iteration_;
+        iterationRuns_ = kinetra::OutsideCode::runs;
+    }
+    static bool OutsideCodeRanThisIteration() { return kinetra::OutsideCode::runs != iterationRuns_; }
+    bool CopiesFresh() const { return copiesIteration_ == iteration_ && copiesRuns_ == kinetra::OutsideCode::runs; }
+    // Copies every entry afresh from its mass.
+    void RefreshCopies() {
+        WriteCopies();
+        copiesIteration_ = iteration_;
+        copiesRuns_ = kinetra::OutsideCode::runs;
+    }
+    const kinetra::ScanLanes* Lanes() const { return lanes_.data(); }
+    const kinetra::ReachBox& Reach() const { return reach_; }
+    // After the library moved a mass: its copy, if it is filed.
+    static void Sync(const kinetra::MassHot& hot, const kinetra::MassCold& cold) {
+        if (cold.cell) cold.cell->CopyEntry(cold.cellIndex, hot);
+    }
 
     // Moves the mass in slot s to the end of this cell without touching its
     // reference: the step re-files every mass on every pass.
@@ -232,19 +270,48 @@ private:
         // growing.
         const size_t holes = entries_.size() - count_;
         if (scans_ == 0 && entries_.size() >= INITIAL_ROOM && 2 * holes >= entries_.size()) Squeeze();
-        if (entries_.size() == entries_.capacity())
+        if (entries_.size() == entries_.capacity()) {
             entries_.reserve(std::max<size_t>(INITIAL_ROOM, 2 * entries_.size()));
+            lanes_.reserve(entries_.capacity() / kinetra::PASS_LANES);
+        }
         cold.cell = this;
         cold.cellIndex = static_cast<uint32_t>(entries_.size());
+        if (entries_.size() % kinetra::PASS_LANES == 0) lanes_.emplace_back();
         entries_.push_back(&hot);
         ++count_;
+        CopyEntry(cold.cellIndex, hot);
+    }
+    void CopyEntry(size_t k, const kinetra::MassHot& hot) {
+        kinetra::ScanLanes& block = lanes_[k / kinetra::PASS_LANES];
+        const size_t lane = k % kinetra::PASS_LANES;
+        block.x[lane] = hot.posX;
+        block.y[lane] = hot.posY;
+        block.r[lane] = hot.radius;
+        block.g[lane] = hot.colGroup;
+        reach_.Add(hot.posX, hot.posY, hot.radius);
+    }
+    void WriteCopies() {
+        lanes_.assign((entries_.size() + kinetra::PASS_LANES - 1) / kinetra::PASS_LANES, kinetra::ScanLanes{});
+        reach_.Clear();
+        for (size_t k = head_; k < entries_.size(); ++k)
+            if (entries_[k] != Hole()) CopyEntry(k, *entries_[k]);
+    }
+    void Empty() {
+        entries_.clear();
+        lanes_.clear();
+        reach_.Clear();
+        head_ = 0;
     }
     void Unlink(kinetra::MassCold& cold) {
-        entries_[cold.cellIndex] = Hole();
+        const size_t k = cold.cellIndex;
+        entries_[k] = Hole();
+        lanes_[k / kinetra::PASS_LANES].g[k % kinetra::PASS_LANES] = 0.0f;
         cold.cell = nullptr;
         --count_;
         if (count_ == 0 && scans_ == 0) {
-            entries_.clear();
+            Empty();
+        } else if (k == head_) {
+            while (head_ < entries_.size() && entries_[head_] == Hole()) ++head_;
         }
     }
     // Closes the holes, keeping the order; entries move to lower indices.
@@ -257,11 +324,21 @@ private:
             entries_[to++] = e;
         }
         entries_.resize(to);
+        head_ = 0;
+        // From the masses: the same numbers when the copies were current.
+        WriteCopies();
     }
 
     static constexpr size_t INITIAL_ROOM = 32;
 
     static inline int scans_ = 0;  // guards alive
+    static inline uint64_t iteration_ = 1;
+    static inline uint64_t iterationRuns_ = 0;  // outside code's runs when the iteration began
     std::vector<kinetra::MassHot*> entries_;
+    std::vector<kinetra::ScanLanes> lanes_;  // entry k's copy in block k / 4, lane k % 4
+    kinetra::ReachBox reach_;
+    uint64_t copiesIteration_ = 0;  // the iteration the copies were made in, and
+    uint64_t copiesRuns_ = 0;       // outside code's runs by then
     size_t count_ = 0;
+    size_t head_ = 0;
 };

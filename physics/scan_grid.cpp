@@ -119,7 +119,7 @@ void ScanGrid::Append(int c, int32_t p, float x, float y, float radius, float gr
     ++cell.live;
     cellOf_[static_cast<size_t>(p)] = c;
     at_[static_cast<size_t>(p)] = at;
-    Reach(cell, x, y, radius);
+    cell.reach.Add(x, y, radius);
 }
 
 void ScanGrid::Remove(int32_t p) {
@@ -134,7 +134,7 @@ void ScanGrid::Remove(int32_t p) {
         while (cell.head < cell.end && who_[cell.head] < 0) ++cell.head;
     if (--cell.live == 0) {  // nothing but holes left: start the run afresh
         cell.end = cell.head = cell.begin;
-        cell.ReachNothing();
+        cell.reach.Clear();
     }
 }
 

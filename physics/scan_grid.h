@@ -21,10 +21,7 @@
 #include <vector>
 
 #include "physics/pass_mask.h"
-
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
+#include "physics/reach_box.h"
 
 namespace kinetra {
 
@@ -51,7 +48,7 @@ public:
         const uint32_t at = at_[static_cast<size_t>(p)];
         x_[at] = x;
         y_[at] = y;
-        Reach(cells_[static_cast<size_t>(c)], x, y, r_[at]);
+        cells_[static_cast<size_t>(c)].reach.Add(x, y, r_[at]);
     }
     // Squeezes out every hole of cells first .. end - 1, keeping the order,
     // and copies every position there again: position(p, x, y) gives point p's.
@@ -60,10 +57,10 @@ public:
         for (int c = first; c < end; ++c) {
             Cell& cell = cells_[static_cast<size_t>(c)];
             if (cell.end != cell.begin + cell.live) Squeeze(cell);
-            cell.ReachNothing();
+            cell.reach.Clear();
             for (uint32_t k = cell.begin; k < cell.end; ++k) {
                 position(who_[k], x_[k], y_[k]);
-                Reach(cell, x_[k], y_[k], r_[k]);
+                cell.reach.Add(x_[k], y_[k], r_[k]);
             }
         }
     }
@@ -86,7 +83,7 @@ public:
     template <class Contact>
     void Scan(int c, const float& x, const float& y, float r, float group, Contact&& contact) const {
         const Cell& cell = cells_[static_cast<size_t>(c)];
-        if (MayReach(cell, x, y, r)) ScanRun(cell.head, cell.end, x, y, r, group, contact);
+        if (cell.reach.MayReach(x, y, r)) ScanRun(cell.head, cell.end, x, y, r, group, contact);
     }
     // The same for the entries of cell c from entry `first` on (counted from
     // the cell's first entry, holes included), without looking at the reach.
@@ -107,49 +104,9 @@ private:
         uint32_t head = 0;
         uint32_t room = 0;
         uint32_t live = 0;   // entries that are not holes
-        // The box that every entry's circle box lies in since the last
-        // Compact, as {left, top, -right, -bottom}, so that it grows by a
-        // minimum and is tested by one comparison of four lanes.
-        alignas(16) float reach[4] = {INFINITY, INFINITY, INFINITY, INFINITY};
-
-        void ReachNothing() { reach[0] = reach[1] = reach[2] = reach[3] = INFINITY; }
-        void ReachEverywhere() { reach[0] = reach[1] = reach[2] = reach[3] = -INFINITY; }
+        // Every entry's circle box lies in it since the last Compact.
+        ReachBox reach;
     };
-
-    static void Reach(Cell& cell, float x, float y, float r) {
-        // A NaN anywhere makes the cell reachable from everywhere (the sum
-        // is NaN for a NaN, and for opposite infinities, which do no harm).
-        const float sum = x + y + r;
-        if (sum != sum) {
-            cell.ReachEverywhere();
-            return;
-        }
-#if defined(__SSE__)
-        const __m128 box = _mm_setr_ps(x - r, y - r, -(x + r), -(y + r));
-        _mm_store_ps(cell.reach, _mm_min_ps(box, _mm_load_ps(cell.reach)));
-#else
-        cell.reach[0] = std::min(cell.reach[0], x - r);
-        cell.reach[1] = std::min(cell.reach[1], y - r);
-        cell.reach[2] = std::min(cell.reach[2], -(x + r));
-        cell.reach[3] = std::min(cell.reach[3], -(y + r));
-#endif
-    }
-    // False when no entry's circle box can come within the box test of a
-    // circle of radius r at (x, y), so that the scan may pass the cell by. A
-    // small margin keeps the answer on the safe side of float rounding; NaN
-    // anywhere answers true.
-    static bool MayReach(const Cell& cell, float x, float y, float r) {
-        const float margin = REACH_MARGIN + REACH_SCALE * (std::fabs(x) + std::fabs(y) + std::fabs(r));
-        // Away when x + r + margin < left, y + r + margin < top,
-        // r - x + margin < -right or r - y + margin < -bottom.
-#if defined(__SSE__)
-        const __m128 far = _mm_add_ps(_mm_add_ps(_mm_setr_ps(x, y, -x, -y), _mm_set1_ps(r)), _mm_set1_ps(margin));
-        return _mm_movemask_ps(_mm_cmplt_ps(far, _mm_load_ps(cell.reach))) == 0;
-#else
-        const float far[4] = {x + r + margin, y + r + margin, -x + r + margin, -y + r + margin};
-        return !(far[0] < cell.reach[0] || far[1] < cell.reach[1] || far[2] < cell.reach[2] || far[3] < cell.reach[3]);
-#endif
-    }
 
     template <class Contact>
     void ScanRun(uint32_t from, const uint32_t& end, const float& x, const float& y, float r, float group,
@@ -187,9 +144,6 @@ private:
     bool Move(Cell& cell, uint32_t room, int side);
     // Copies the entry at `from` (not a hole) to `to` and repoints its mass.
     void MoveEntry(uint32_t from, uint32_t to);
-
-    static constexpr float REACH_MARGIN = 0.0625f;
-    static constexpr float REACH_SCALE = 1.0f / 4096.0f;
 
     std::vector<Cell> cells_;
     // The pool, column by column; who_ names the point of an entry, -1 a hole.

@@ -33,6 +33,46 @@ struct ConstraintOrder {
 MassOrder massOrder;
 ConstraintOrder constraintOrder;
 
+// The constraints as the iterations relax them: in list order, their masses'
+// slots and their numbers side by side, so that an iteration walks short
+// arrays rather than the constraints over the heap. Read when a step's
+// iterations begin and again after outside code ran, which may change any
+// of them.
+class Relaxation {
+public:
+    void Read(const std::vector<TConstraint*>& items) {
+        const size_t count = items.size();
+        a_.resize(count);
+        b_.resize(count);
+        restLength_.resize(count);
+        stiffness_.resize(count);
+        constexpr size_t AHEAD = 8;
+        for (size_t k = 0; k < count; ++k) {
+            // The constraints lie about the heap, each over several lines.
+            if (k + AHEAD < count) {
+                const char* ahead = reinterpret_cast<const char*>(items[k + AHEAD]);
+                for (size_t at = 0; at < sizeof(TConstraint); at += 64) __builtin_prefetch(ahead + at);
+            }
+            TConstraint& c = *items[k];
+            a_[k] = c.MassSlot(0);
+            b_[k] = c.MassSlot(1);
+            restLength_[k] = c.restLength;
+            stiffness_[k] = c.stiffness;
+        }
+        runs_ = kinetra::OutsideCode::runs;
+    }
+    bool Current() const { return runs_ == kinetra::OutsideCode::runs; }
+    void Relax() const {
+        for (size_t k = 0; k < a_.size(); ++k) kinetra::RelaxSlots(a_[k], b_[k], restLength_[k], stiffness_[k]);
+    }
+
+private:
+    std::vector<int32_t> a_, b_;
+    std::vector<float> restLength_, stiffness_;
+    uint64_t runs_ = 0;
+};
+Relaxation relaxation;
+
 const std::vector<int32_t>& SlotsOf(const TMassList& list) {
     if (massOrder.list != &list || massOrder.stamp != list.Stamp()) {
         massOrder.slots.clear();
@@ -112,19 +152,19 @@ void ZoneContacts(int32_t slot) {
 }
 
 // The mass-mass pass of the mass in `slot` against the candidates
-// record(from) .. record(count() - 1), in order: every candidate that passes
-// the group rule and may overlap goes to CollideSlots. Candidates are tested
-// four at a time; a contact may move both masses, and run outside code that
-// changes anything (the candidates' groups and positions, the mass's own
-// group, a cell's entries, which keep their places but may move in memory),
-// so after each one the rest is tested afresh. False when the mass's group
-// became 0, which passes nobody.
+// record(from) .. record(count() - 1), in order, the lanes in `done` of the
+// first four passed already: every candidate that passes the group rule and
+// may overlap goes to CollideSlots. Candidates are tested four at a time; a
+// contact may move both masses, and run outside code that changes anything
+// (the candidates' groups and positions, the mass's own group, a cell's
+// entries, which keep their places but may move in memory), so after each
+// one the rest is tested afresh. False when the mass's group became 0, which
+// passes nobody.
 template <class Record, class Count>
-bool ScanLive(int32_t slot, size_t from, Record&& record, Count&& count) {
+bool ScanLive(int32_t slot, size_t from, unsigned done, Record&& record, Count&& count) {
     const MassHot& m = MassStore::Hot(slot);
     const MassHot* hole = TGridCell::Hole();
-    for (size_t base = from; base < count(); base += kinetra::PASS_LANES) {
-        unsigned done = 0;  // the lanes already taken
+    for (size_t base = from; base < count(); base += kinetra::PASS_LANES, done = 0) {
         for (;;) {
             if (m.colGroup == 0.0f) return false;
             const size_t n = count();
@@ -135,6 +175,38 @@ bool ScanLive(int32_t slot, size_t from, Record&& record, Count&& count) {
             const int lane = __builtin_ctz(mask);
             done = ~0u >> (31 - lane);
             kinetra::CollideSlots(slot, record(base + static_cast<size_t>(lane))->slot);
+        }
+    }
+    return true;
+}
+
+// The same against the masses filed in `cell`, from the cell's copies while
+// they are current: the scan then reads one short array and passes by a cell
+// out of reach. Once outside code has run in this iteration, copies made
+// afresh would soon be out of date again: the masses are read themselves.
+bool ScanCell(int32_t slot, TGridCell& cell) {
+    const auto entry = [&](size_t k) { return cell.Entries()[k]; };
+    const auto count = [&] { return cell.EntryCount(); };
+    const size_t head = cell.Head() - cell.Head() % kinetra::PASS_LANES;
+    if (!cell.CopiesFresh()) {
+        if (TGridCell::OutsideCodeRanThisIteration()) return ScanLive(slot, head, 0, entry, count);
+        cell.RefreshCopies();
+    }
+    const MassHot& m = MassStore::Hot(slot);
+    if (!cell.Reach().MayReach(m.posX, m.posY, m.radius)) return true;
+    const uint64_t runs = kinetra::OutsideCode::runs;
+    const size_t n = cell.EntryCount();  // the same until outside code runs
+    for (size_t base = head; base < n; base += kinetra::PASS_LANES) {
+        unsigned done = 0;
+        for (;;) {
+            const kinetra::ScanLanes& block = cell.Lanes()[base / kinetra::PASS_LANES];
+            const kinetra::PassProbe probe(m.posX, m.posY, m.radius, m.colGroup);
+            const unsigned mask = kinetra::PassMask(block.x, block.y, block.r, block.g, probe) & ~done;
+            if (mask == 0) break;
+            const int lane = __builtin_ctz(mask);
+            done = ~0u >> (31 - lane);
+            kinetra::CollideSlots(slot, entry(base + static_cast<size_t>(lane))->slot);
+            if (kinetra::OutsideCode::runs != runs) return ScanLive(slot, base, done, entry, count);
         }
     }
     return true;
@@ -151,15 +223,13 @@ void GridPass(TPhysics& w, int32_t slot) {
         if (gx < 0 || gx >= size) continue;
         for (int gy = cy - 1; gy <= cy + 1; ++gy) {
             if (gy < 0 || gy >= size) continue;
-            const TGridCell& cell = w.shiftgrid[gx][gy];
-            if (!ScanLive(slot, 0, [&](size_t k) { return cell.Entries()[k]; }, [&] { return cell.EntryCount(); }))
-                return;
+            if (!ScanCell(slot, w.shiftgrid[gx][gy])) return;
         }
     }
 }
 
 void PairPass(const std::vector<int32_t>& snapshot, size_t j) {
-    ScanLive(snapshot[j], j + 1, [&](size_t k) { return &MassStore::Hot(snapshot[k]); }, [&] { return snapshot.size(); });
+    ScanLive(snapshot[j], j + 1, 0, [&](size_t k) { return &MassStore::Hot(snapshot[k]); }, [&] { return snapshot.size(); });
 }
 
 }  // namespace
@@ -300,8 +370,10 @@ int TPhysics::Update() {
         }
         const TGridCell::ScanGuard scanning;
         if (TConstraintList* constraints = constraintList.get()) {
-            for (TConstraint* c : ItemsOf(*constraints)) c->Satisfy();
+            if (n == 0 || !relaxation.Current()) relaxation.Read(ItemsOf(*constraints));
+            relaxation.Relax();
         }
+        TGridCell::NewIteration();  // the constraints moved masses
 
         // Masses activated during this pass wait for the next one.
         if (TMassList* masses = massList.get())

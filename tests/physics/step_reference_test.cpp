@@ -21,7 +21,7 @@
 namespace {
 
 enum class Hook { NONE, PASS, CHANGE, REPLACE, DROP, MOVE, ACTIVATION, FREE_WORLD, NEW_WORLD, QUERY, POST, FLUSH };
-enum class Response { DEFAULT, HALF, MOVE_ZONE, ADD_ZONE, FREE_ZONE, NESTED_STEP };
+enum class Response { DEFAULT, HALF, MOVE_ZONE, ADD_ZONE, FREE_ZONE, NESTED_STEP, NUDGE_OTHERS };
 
 struct Scene {
     const char* name;
@@ -161,6 +161,22 @@ int NestedStep(TZone& zone, TMass& mass, float nx, float ny, float depth) {
     return 0;
 }
 
+// Moves and grows other masses through their fields, which nothing but the
+// masses themselves records.
+int NudgingOthers(TZone& zone, TMass& mass, float nx, float ny, float depth) {
+    TZone::ColDefault(zone, mass, nx, ny, depth);
+    const int n = ++watch.responses;
+    if (n % 7 != 0 || !TPhysics::massList) return 0;
+    int k = 0;
+    for (TMass* m = TPhysics::massList->First(); m; m = TMassList::Next(*m), ++k) {
+        if (k % 13 != n % 13) continue;
+        m->posX += (k % 2 ? 0.75f : -0.75f);
+        m->posY -= 0.5f;
+        if (k % 3 == 0) m->radius *= 1.01f;
+    }
+    return 0;
+}
+
 TZone::Response ResponseOf(Response r) {
     switch (r) {
         case Response::DEFAULT: return nullptr;
@@ -169,6 +185,7 @@ TZone::Response ResponseOf(Response r) {
         case Response::ADD_ZONE: return AddingZone;
         case Response::FREE_ZONE: return FreeingZone;
         case Response::NESTED_STEP: return NestedStep;
+        case Response::NUDGE_OTHERS: return NudgingOthers;
     }
     return nullptr;
 }
@@ -327,6 +344,7 @@ TEST_F(StepReferenceTest, ZonesOfEveryStyleAndTheirResponses) {
         {.name = "a response that adds zones", .zones = true, .response = Response::ADD_ZONE},
         {.name = "a response that frees zones", .oddities = true, .zones = true, .response = Response::FREE_ZONE},
         {.name = "a response that steps the world", .zones = true, .response = Response::NESTED_STEP},
+        {.name = "a response that moves other masses", .zones = true, .response = Response::NUDGE_OTHERS},
     };
     for (const Scene& s : scenes) ExpectSameAsReference(s);
 }
