@@ -21,6 +21,17 @@ size_t HashPair(const TObject* a, const TObject* b) {
 constexpr size_t MIN_SLOTS = 1024;
 constexpr size_t PREFETCH_AHEAD = 8;
 
+// The blocks of the masses' memos past their first few entries, for the
+// pair index's current flush stamp.
+struct MemoBlock {
+    static constexpr int SIZE = 6;
+    const TObject* other[SIZE];
+    TColEvent* event[SIZE];
+    int32_t next;
+};
+std::vector<MemoBlock> memoPool;
+uint32_t memoPoolStamp = 0;
+
 using kinetra::PrefetchSharedCounts;
 
 // Asks for the lines that letting go of events[k + ...] will touch: the
@@ -115,6 +126,7 @@ void TPairIndex::Clear() {
     if (++stamp_ == 0) {  // after 2^32 flushes the stamps come round again
         for (Slot& s : slots_) s.stamp = 0;
         kinetra::MassStore::ForgetMemos();
+        memoPoolStamp = 0;
         stamp_ = 1;
     }
 }
@@ -172,6 +184,7 @@ void TColEvent::Merge(TColEvent& queued, float x, float y, float force, int mode
 void TColEvent::Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot) {
     slot.event = static_cast<int32_t>(eventQueue.posted_.size());
     eventQueue.posted_.push_back(std::move(event));
+    memosComplete_ = false;  // from here on the index has the last word
 }
 
 std::shared_ptr<TColEvent> TColEvent::Create(const std::shared_ptr<TMass>& mass,
@@ -260,6 +273,7 @@ void TColEvent::FlushForStep() {
     eventQueue.posted_.clear();
     eventQueue.head_ = 0;
     pairIndex.Clear();
+    memosComplete_ = true;
 }
 
 void TColEvent::Recycle(std::shared_ptr<TColEvent>& ev) {
@@ -318,8 +332,17 @@ namespace {
 
 TColEvent* Recall(const kinetra::MassMemo& memo, uint32_t stamp, const TObject* other) {
     if (memo.stamp != stamp) return nullptr;
-    for (int k = 0; k < kinetra::MassMemo::SIZE; ++k)
+    const uint32_t here = std::min<uint32_t>(memo.count, kinetra::MassMemo::SIZE);
+    for (uint32_t k = 0; k < here; ++k)
         if (memo.other[k] == other) return memo.event[k];
+    uint32_t left = memo.count - here;
+    for (int32_t b = memo.more; left > 0; b = memoPool[static_cast<size_t>(b)].next) {
+        const MemoBlock& block = memoPool[static_cast<size_t>(b)];
+        const uint32_t n = std::min<uint32_t>(left, MemoBlock::SIZE);
+        for (uint32_t k = 0; k < n; ++k)
+            if (block.other[k] == other) return block.event[k];
+        left -= n;
+    }
     return nullptr;
 }
 
@@ -328,9 +351,30 @@ void Remember(kinetra::MassMemo& memo, uint32_t stamp, const TObject* other, TCo
         memo = kinetra::MassMemo{};
         memo.stamp = stamp;
     }
-    memo.other[memo.next] = other;
-    memo.event[memo.next] = event;
-    memo.next = (memo.next + 1) % kinetra::MassMemo::SIZE;
+    if (memo.count < kinetra::MassMemo::SIZE) {
+        memo.other[memo.count] = other;
+        memo.event[memo.count] = event;
+        ++memo.count;
+        return;
+    }
+    if (memoPoolStamp != stamp) {  // the first block since the flush
+        memoPool.clear();
+        memoPoolStamp = stamp;
+    }
+    const uint32_t at = (memo.count - kinetra::MassMemo::SIZE) % MemoBlock::SIZE;
+    if (at == 0) {
+        const auto fresh = static_cast<int32_t>(memoPool.size());
+        memoPool.push_back(MemoBlock{{}, {}, -1});
+        if (memo.last >= 0)
+            memoPool[static_cast<size_t>(memo.last)].next = fresh;
+        else
+            memo.more = fresh;
+        memo.last = fresh;
+    }
+    MemoBlock& block = memoPool[static_cast<size_t>(memo.last)];
+    block.other[at] = other;
+    block.event[at] = event;
+    ++memo.count;
 }
 
 }  // namespace
@@ -341,19 +385,19 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
     const bool hooked = platform::HasHooks(colHookId);
     if (!hooked) {
         if (postMode == MODE_DISCARD) return;
-        // The pair's event, from either mass's memo or from the index.
+        // The pair's event from the mass's memo, which lists it under both
+        // masses of a pair; while the memos list every queued event, a pair
+        // the memo does not know is new, and the index need not be asked.
         const uint32_t stamp = pairIndex.Stamp();
         kinetra::MassMemo& memo = kinetra::MassStore::Memo(slot);
-        TColEvent* queued = Recall(memo, stamp, &other);
-        if (!queued && otherSlot >= 0) {
-            queued = Recall(kinetra::MassStore::Memo(otherSlot), stamp, &mass);
-            if (queued) Remember(memo, stamp, &other, queued);
-        }
-        if (queued) {
+        if (TColEvent* queued = Recall(memo, stamp, &other)) {
             Merge(*queued, x, y, force, postMode);
             return;
         }
-        Remember(memo, stamp, &other, QueueContact(mass, id, other, x, y, force));
+        TColEvent* event = memosComplete_ ? QueueNew(ContactEvent(mass, id, other, x, y, force), &mass, &other)
+                                          : QueueContact(mass, id, other, x, y, force);
+        Remember(memo, stamp, &other, event);
+        if (otherSlot >= 0 && otherSlot != slot) Remember(kinetra::MassStore::Memo(otherSlot), stamp, &mass, event);
         return;
     }
     std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
@@ -383,10 +427,6 @@ TColEvent* TColEvent::QueueContact(TMass& mass, int id, TObject& other, float x,
 }
 
 void TColEvent::QueueFirstContact(TMass& mass, int id, TObject& other, float x, float y, float force) {
-    const TObject* a = &mass;
-    const TObject* b = &other;
-    TPairIndex::Order(a, b);
-    pairIndex.pending_.push_back({a, b, static_cast<int32_t>(eventQueue.posted_.size())});
     std::shared_ptr<TColEvent> ev = TakeBack(mass, id, other);
     if (ev) {
         ev->x = x;
@@ -395,5 +435,14 @@ void TColEvent::QueueFirstContact(TMass& mass, int id, TObject& other, float x, 
     } else {
         ev = ContactEvent(mass, id, other, x, y, force);
     }
-    eventQueue.posted_.push_back(std::move(ev));
+    QueueNew(std::move(ev), &mass, &other);
+    memosComplete_ = false;  // the memos do not list it
+}
+
+TColEvent* TColEvent::QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b) {
+    TPairIndex::Order(a, b);
+    pairIndex.pending_.push_back({a, b, static_cast<int32_t>(eventQueue.posted_.size())});
+    TColEvent* queued = event.get();
+    eventQueue.posted_.push_back(std::move(event));
+    return queued;
 }

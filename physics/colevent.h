@@ -173,6 +173,9 @@ private:
     // taken back last, or none.
     static std::shared_ptr<TColEvent> TakeBack(const TMass& mass, int id, const TObject& other);
     static void Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot);
+    // Queues an event of the pair (a, b), which has none since the flush;
+    // the pair index takes it in when next consulted.
+    static TColEvent* QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b);
 
     static inline std::vector<std::shared_ptr<TColEvent>> spare_;
     static inline size_t made_ = 0;  // events made for the spare pool so far
@@ -181,4 +184,7 @@ private:
     // over. Those held elsewhere are never taken back.
     static inline std::vector<std::shared_ptr<TColEvent>> retired_;
     static inline size_t retiredNext_ = 0;
+    // Every event queued since the flush is in the memos of its masses
+    // (see MassMemo): true until something is queued past them.
+    static inline bool memosComplete_ = true;
 };

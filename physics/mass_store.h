@@ -49,12 +49,15 @@ struct MassCold {
     TMass* owner = nullptr;
 };
 
-// The events of this mass's latest pairs since the last flush of the event
-// queue: a mass meets the same few partners on every solver iteration, and
-// this finds their events without a search of the whole pair index.
+// The events of this mass's pairs since the last flush of the event queue,
+// by partner: the first few here, the others in blocks of a pool that the
+// queue keeps. A mass meets the same few partners on every solver
+// iteration, and this finds their events without a search of all pairs.
 struct alignas(64) MassMemo {
     uint32_t stamp = 0;  // the pair index's flush stamp the entries belong to
-    uint32_t next = 0;   // the entry to replace next
+    uint32_t count = 0;  // entries, here and in the pool
+    int32_t more = -1;   // the first block of the others, and
+    int32_t last = -1;   // the last
     static constexpr int SIZE = 3;
     const TObject* other[SIZE] = {};
     TColEvent* event[SIZE] = {};
