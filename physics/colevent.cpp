@@ -32,6 +32,54 @@ struct MemoBlock {
 std::vector<MemoBlock> memoPool;
 uint32_t memoPoolStamp = 0;
 
+TColEvent* Recall(const kinetra::MassMemo& memo, uint32_t stamp, const TObject* other) {
+    if (memo.stamp != stamp) return nullptr;
+    const uint32_t here = std::min<uint32_t>(memo.count, kinetra::MassMemo::SIZE);
+    for (uint32_t k = 0; k < here; ++k)
+        if (memo.other[k] == other) return memo.event[k];
+    uint32_t left = memo.count - here;
+    for (int32_t b = memo.more; left > 0; b = memoPool[static_cast<size_t>(b)].next) {
+        const MemoBlock& block = memoPool[static_cast<size_t>(b)];
+        const uint32_t n = std::min<uint32_t>(left, MemoBlock::SIZE);
+        for (uint32_t k = 0; k < n; ++k)
+            if (block.other[k] == other) return block.event[k];
+        left -= n;
+    }
+    return nullptr;
+}
+
+void Remember(kinetra::MassMemo& memo, uint32_t stamp, const TObject* other, TColEvent* event) {
+    if (memo.stamp != stamp) {
+        memo = kinetra::MassMemo{};
+        memo.stamp = stamp;
+    }
+    if (memo.count < kinetra::MassMemo::SIZE) {
+        memo.other[memo.count] = other;
+        memo.event[memo.count] = event;
+        ++memo.count;
+        return;
+    }
+    if (memoPoolStamp != stamp) {  // the first block since the flush
+        memoPool.clear();
+        memoPoolStamp = stamp;
+    }
+    const uint32_t at = (memo.count - kinetra::MassMemo::SIZE) % MemoBlock::SIZE;
+    if (at == 0) {
+        const auto fresh = static_cast<int32_t>(memoPool.size());
+        memoPool.push_back(MemoBlock{{}, {}, -1});
+        if (memo.last >= 0)
+            memoPool[static_cast<size_t>(memo.last)].next = fresh;
+        else
+            memo.more = fresh;
+        memo.last = fresh;
+    }
+    MemoBlock& block = memoPool[static_cast<size_t>(memo.last)];
+    block.other[at] = other;
+    block.event[at] = event;
+    ++memo.count;
+}
+
+
 using kinetra::PrefetchSharedCounts;
 
 // Asks for the lines that letting go of events[k + ...] will touch: the
@@ -216,7 +264,7 @@ int TColEvent::SetMode(int mode) {
 int TColEvent::Emit(const std::shared_ptr<TColEvent>& event) {
     ObjectPtr data = event;
     if (platform::HasHooks(colHookId)) {
-        kinetra::OutsideCode::Runs();
+        BeforeOutsideCode();
         data = platform::RunHooks(colHookId, std::move(data));
     }
     if (postMode != MODE_DISCARD && dynamic_cast<TColEvent*>(data.get()))
@@ -226,17 +274,37 @@ int TColEvent::Emit(const std::shared_ptr<TColEvent>& event) {
 
 int TColEvent::Post(const std::shared_ptr<TColEvent>& event, int mode) {
     if (!event) return 0;
+    if (TMass* mass = event->obj1.get()) {
+        // The memos of a mass's events know its pairs as the index does.
+        const uint32_t stamp = pairIndex.Stamp();
+        TObject* other = event->obj2.get();
+        kinetra::MassMemo& memo = kinetra::MassStore::Memo(mass->Slot());
+        if (TColEvent* queued = Recall(memo, stamp, other)) {
+            Merge(*queued, event->x, event->y, event->force, mode);
+            return 0;
+        }
+        TColEvent* queued = memosComplete_ ? QueueNew(event, mass, other) : PostByIndex(event, mode);
+        Remember(memo, stamp, other, queued);
+        if (TMass* otherMass = dynamic_cast<TMass*>(other); otherMass && otherMass != mass)
+            Remember(kinetra::MassStore::Memo(otherMass->Slot()), stamp, mass, queued);
+        return 0;
+    }
+    PostByIndex(event, mode);
+    return 0;
+}
+
+TColEvent* TColEvent::PostByIndex(const std::shared_ptr<TColEvent>& event, int mode) {
     const TObject* a = event->obj1.get();
     const TObject* b = event->obj2.get();
     TPairIndex::Order(a, b);
     TPairIndex::Slot& slot = pairIndex.Claim(a, b);
     if (slot.event < 0) {
         Append(event, slot);
-    } else {
-        TColEvent& queued = *eventQueue.posted_[static_cast<size_t>(slot.event)];
-        Merge(queued, event->x, event->y, event->force, mode);
+        return event.get();
     }
-    return 0;
+    TColEvent& queued = *eventQueue.posted_[static_cast<size_t>(slot.event)];
+    Merge(queued, event->x, event->y, event->force, mode);
+    return &queued;
 }
 
 std::shared_ptr<TColEvent> TColEvent::Poll() {
@@ -328,57 +396,6 @@ void TColEvent::EmitContact(TMass& mass, int id, TObject& other, float x, float 
     EmitContact(mass.Slot(), id, other, otherSlot, x, y, force);
 }
 
-namespace {
-
-TColEvent* Recall(const kinetra::MassMemo& memo, uint32_t stamp, const TObject* other) {
-    if (memo.stamp != stamp) return nullptr;
-    const uint32_t here = std::min<uint32_t>(memo.count, kinetra::MassMemo::SIZE);
-    for (uint32_t k = 0; k < here; ++k)
-        if (memo.other[k] == other) return memo.event[k];
-    uint32_t left = memo.count - here;
-    for (int32_t b = memo.more; left > 0; b = memoPool[static_cast<size_t>(b)].next) {
-        const MemoBlock& block = memoPool[static_cast<size_t>(b)];
-        const uint32_t n = std::min<uint32_t>(left, MemoBlock::SIZE);
-        for (uint32_t k = 0; k < n; ++k)
-            if (block.other[k] == other) return block.event[k];
-        left -= n;
-    }
-    return nullptr;
-}
-
-void Remember(kinetra::MassMemo& memo, uint32_t stamp, const TObject* other, TColEvent* event) {
-    if (memo.stamp != stamp) {
-        memo = kinetra::MassMemo{};
-        memo.stamp = stamp;
-    }
-    if (memo.count < kinetra::MassMemo::SIZE) {
-        memo.other[memo.count] = other;
-        memo.event[memo.count] = event;
-        ++memo.count;
-        return;
-    }
-    if (memoPoolStamp != stamp) {  // the first block since the flush
-        memoPool.clear();
-        memoPoolStamp = stamp;
-    }
-    const uint32_t at = (memo.count - kinetra::MassMemo::SIZE) % MemoBlock::SIZE;
-    if (at == 0) {
-        const auto fresh = static_cast<int32_t>(memoPool.size());
-        memoPool.push_back(MemoBlock{{}, {}, -1});
-        if (memo.last >= 0)
-            memoPool[static_cast<size_t>(memo.last)].next = fresh;
-        else
-            memo.more = fresh;
-        memo.last = fresh;
-    }
-    MemoBlock& block = memoPool[static_cast<size_t>(memo.last)];
-    block.other[at] = other;
-    block.event[at] = event;
-    ++memo.count;
-}
-
-}  // namespace
-
 void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherSlot, float x, float y,
                             float force) {
     TMass& mass = *kinetra::MassStore::Cold(slot).owner;
@@ -394,7 +411,7 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
             Merge(*queued, x, y, force, postMode);
             return;
         }
-        TColEvent* event = memosComplete_ ? QueueNew(ContactEvent(mass, id, other, x, y, force), &mass, &other)
+        TColEvent* event = memosComplete_ ? QueueNew(FirstContactEvent(mass, id, other, x, y, force), &mass, &other)
                                           : QueueContact(mass, id, other, x, y, force);
         Remember(memo, stamp, &other, event);
         if (otherSlot >= 0 && otherSlot != slot) Remember(kinetra::MassStore::Memo(otherSlot), stamp, &mass, event);
@@ -427,16 +444,23 @@ TColEvent* TColEvent::QueueContact(TMass& mass, int id, TObject& other, float x,
 }
 
 void TColEvent::QueueFirstContact(TMass& mass, int id, TObject& other, float x, float y, float force) {
-    std::shared_ptr<TColEvent> ev = TakeBack(mass, id, other);
-    if (ev) {
-        ev->x = x;
-        ev->y = y;
-        ev->force = force;
-    } else {
-        ev = ContactEvent(mass, id, other, x, y, force);
-    }
-    QueueNew(std::move(ev), &mass, &other);
+    QueueNew(FirstContactEvent(mass, id, other, x, y, force), &mass, &other);
     memosComplete_ = false;  // the memos do not list it
+}
+
+std::shared_ptr<TColEvent> TColEvent::FirstContactEvent(TMass& mass, int id, TObject& other, float x, float y,
+                                                        float force) {
+    std::shared_ptr<TColEvent> ev = TakeBack(mass, id, other);
+    if (!ev) return ContactEvent(mass, id, other, x, y, force);
+    ev->x = x;
+    ev->y = y;
+    ev->force = force;
+    return ev;
+}
+
+void TColEvent::BeforeOutsideCode() {
+    ReleaseRetired();
+    kinetra::OutsideCode::Runs();
 }
 
 TColEvent* TColEvent::QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b) {

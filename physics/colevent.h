@@ -128,7 +128,11 @@ public:
     // back for the same contact without touching any reference count.
     static void FlushForStep();
     // Lets the retired events that were not taken back go to the spare pool.
+    // The step does so when it ends, or before it runs outside code (a hook,
+    // a zone response of the caller's), which would otherwise find alive
+    // what only the previous step's events held.
     static void ReleaseRetired();
+    static void BeforeOutsideCode();
     static std::shared_ptr<TColEvent> GetCurrent();
 
     int GetID() const { return id; }
@@ -172,7 +176,14 @@ private:
     // A retired event of exactly this contact, found near the retired events
     // taken back last, or none.
     static std::shared_ptr<TColEvent> TakeBack(const TMass& mass, int id, const TObject& other);
+    // The event of a pair's first contact in a step: a retired one taken
+    // back, which refers to its objects already, or a spare one.
+    static std::shared_ptr<TColEvent> FirstContactEvent(TMass& mass, int id, TObject& other, float x, float y,
+                                                        float force);
     static void Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot);
+    // Post through the pair index: queues the event, or merges it into the
+    // queued event of its pair; returns the queued one.
+    static TColEvent* PostByIndex(const std::shared_ptr<TColEvent>& event, int mode);
     // Queues an event of the pair (a, b), which has none since the flush;
     // the pair index takes it in when next consulted.
     static TColEvent* QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b);

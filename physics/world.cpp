@@ -354,8 +354,10 @@ int TPhysics::Update() {
         iterations > 0 && !platform::HasHooks(TColEvent::colHookId) && (!zoneList || zoneList->IsEmpty()) &&
         TColEvent::pairIndex.Count() == 0 && massList && constraintList &&
         kinetra::RunPackedIterations(*currentWorld, SlotsOf(*massList), ItemsOf(*constraintList), iterations);
-    TColEvent::ReleaseRetired();
-    if (packed) return 0;
+    if (packed) {
+        TColEvent::ReleaseRetired();
+        return 0;
+    }
 
     std::vector<int32_t> snapshot;
     snapshot.swap(snapshotStore);  // a nested step (from a callback) gets its own
@@ -397,6 +399,7 @@ int TPhysics::Update() {
     }
     snapshot.clear();
     if (snapshot.capacity() > snapshotStore.capacity()) snapshot.swap(snapshotStore);
+    TColEvent::ReleaseRetired();
     return 0;
 }
 

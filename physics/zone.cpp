@@ -456,7 +456,7 @@ int TZone::Collide(TMass& mass) {
     // the event is out.
     std::shared_ptr<TZone> keep = weak_from_this().lock();
     Response respond = ColResponse ? ColResponse : ColDefault;
-    if (respond != ColDefault) kinetra::OutsideCode::Runs();
+    if (respond != ColDefault) TColEvent::BeforeOutsideCode();
     respond(*this, mass, nx, ny, depth);
     TColEvent::EmitContact(mass, TColEvent::MASS_ZONE, *this, cx, cy, depth);
     return 0;

@@ -91,6 +91,38 @@ TEST_F(ColEventTest, PairsAreKeyedByBothObjects) {
     EXPECT_FALSE(TColEvent::Seek(a, nullptr));  // none stands for the world, not for none
 }
 
+// A mass with many partners (more than its memo holds in place), posted by
+// the caller and found by the step in mixed orders, before and after an
+// event that names no mass: every pair keeps one event, found by Seek.
+TEST_F(ColEventTest, ManyPartnersOfOneMassKeepOneEventEach) {
+    auto zone = std::make_shared<TZone>();
+    for (bool unkeyedFirst : {false, true}) {
+        SCOPED_TRACE(unkeyedFirst ? "after an event with no mass" : "events of masses only");
+        TColEvent::Flush();
+        if (unkeyedFirst) TColEvent::Post(TColEvent::Create(nullptr, zone, 0, 0, 1), TColEvent::MODE_UPDATE);
+        std::vector<std::shared_ptr<TMass>> partners;
+        for (int k = 0; k < 20; ++k) partners.push_back(TMass::Create(0, 0, 1, 5, 0, 3 + k));
+        for (int round = 0; round < 3; ++round) {
+            for (size_t k = 0; k < partners.size(); ++k) {
+                const auto& p = partners[k];
+                if ((k + round) % 3 == 0)
+                    TColEvent::EmitContact(*a, TColEvent::MASS_MASS, *p, 0, 0, 1);
+                else if ((k + round) % 3 == 1)
+                    TColEvent::Post(TColEvent::Create(p, a, 0, 0, 1), TColEvent::MODE_UPDATE);
+                else
+                    TColEvent::EmitContact(*p, TColEvent::MASS_MASS, *a, 0, 0, 1);
+            }
+            TColEvent::Post(TColEvent::Create(a, zone, 0, 0, 1), TColEvent::MODE_UPDATE);
+        }
+        EXPECT_EQ(TColEvent::eventQueue.Count(), partners.size() + 1 + (unkeyedFirst ? 1 : 0));
+        for (const auto& p : partners) {
+            ASSERT_TRUE(TColEvent::Seek(a, p));
+            EXPECT_EQ(TColEvent::Seek(p, a)->GetForce(), 3.0f);
+        }
+        EXPECT_EQ(TColEvent::Seek(a, zone)->GetForce(), 3.0f);
+    }
+}
+
 TEST_F(ColEventTest, PollPeekAndCurrent) {
     EXPECT_FALSE(TColEvent::Poll());
     EXPECT_FALSE(TColEvent::GetCurrent());
