@@ -163,18 +163,29 @@ void ZoneContacts(int32_t slot) {
 template <class Record, class Count>
 bool ScanLive(int32_t slot, size_t from, unsigned done, Record&& record, Count&& count) {
     const MassHot& m = MassStore::Hot(slot);
-    const MassHot* hole = TGridCell::Hole();
-    for (size_t base = from; base < count(); base += kinetra::PASS_LANES, done = 0) {
+    if (m.colGroup == 0.0f) return false;
+    // Nothing changes but through a contact: the circle, the candidates'
+    // count and where they lie are read again only after one.
+    kinetra::PassProbe probe(m.posX, m.posY, m.radius, m.colGroup);
+    size_t n = count();
+    for (size_t base = from; base < n; base += kinetra::PASS_LANES, done = 0) {
         for (;;) {
-            if (m.colGroup == 0.0f) return false;
-            const size_t n = count();
-            auto at = [&](size_t k) { return k < n ? record(k) : hole; };
-            const kinetra::PassProbe probe(m.posX, m.posY, m.radius, m.colGroup);
-            const unsigned mask = kinetra::PassMask(at(base), at(base + 1), at(base + 2), at(base + 3), probe) & ~done;
+            unsigned mask;
+            if (base + kinetra::PASS_LANES <= n) {
+                mask = kinetra::PassMask(record(base), record(base + 1), record(base + 2), record(base + 3), probe);
+            } else {
+                const MassHot* hole = TGridCell::Hole();
+                auto at = [&](size_t k) { return k < n ? record(k) : hole; };
+                mask = kinetra::PassMask(at(base), at(base + 1), at(base + 2), at(base + 3), probe);
+            }
+            mask &= ~done;
             if (mask == 0) break;
             const int lane = __builtin_ctz(mask);
             done = ~0u >> (31 - lane);
             kinetra::CollideSlots(slot, record(base + static_cast<size_t>(lane))->slot);
+            if (m.colGroup == 0.0f) return false;
+            probe = kinetra::PassProbe(m.posX, m.posY, m.radius, m.colGroup);
+            n = count();
         }
     }
     return true;
