@@ -387,6 +387,7 @@ int TPhysics::Update() {
             relaxation.Relax();
         }
         TGridCell::NewIteration();  // the constraints moved masses
+        TColEvent::HoldMerges(true);  // until outside code runs
 
         // Masses activated during this pass wait for the next one.
         if (TMassList* masses = massList.get())
@@ -410,6 +411,7 @@ int TPhysics::Update() {
     }
     snapshot.clear();
     if (snapshot.capacity() > snapshotStore.capacity()) snapshot.swap(snapshotStore);
+    TColEvent::HoldMerges(false);
     TColEvent::ReleaseRetired();
     return 0;
 }
