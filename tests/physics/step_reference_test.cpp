@@ -21,7 +21,7 @@
 namespace {
 
 enum class Hook { NONE, PASS, CHANGE, REPLACE, DROP, MOVE, ACTIVATION, FREE_WORLD, NEW_WORLD, QUERY, POST, FLUSH };
-enum class Response { DEFAULT, HALF, MOVE_ZONE, ADD_ZONE, FREE_ZONE, NESTED_STEP, NUDGE_OTHERS };
+enum class Response { DEFAULT, HALF, MOVE_ZONE, ADD_ZONE, FREE_ZONE, NESTED_STEP, NUDGE_OTHERS, READ_EVENTS };
 
 struct Scene {
     const char* name;
@@ -40,6 +40,7 @@ struct Scene {
 struct Watch {
     int hookCalls = 0;
     int responses = 0;
+    uint64_t seen = 0;  // a hash of what responses read of the queued events
     std::vector<std::shared_ptr<TMass>> loose;  // active masses the hooks may deactivate
     std::vector<std::shared_ptr<TMass>> spare;  // inactive masses the hooks may activate
     std::vector<std::shared_ptr<TZone>> zones;  // zones made by responses
@@ -177,6 +178,15 @@ int NudgingOthers(TZone& zone, TMass& mass, float nx, float ny, float depth) {
     return 0;
 }
 
+// Reads every queued event in the middle of the step.
+int ReadingEvents(TZone& zone, TMass& mass, float nx, float ny, float depth) {
+    TZone::ColDefault(zone, mass, nx, ny, depth);
+    if (++watch.responses % 5 != 0) return 0;
+    for (const auto& ev : TColEvent::eventQueue)
+        for (float f : {ev->x, ev->y, ev->force}) watch.seen = watch.seen * 1000003u + std::bit_cast<uint32_t>(f);
+    return 0;
+}
+
 TZone::Response ResponseOf(Response r) {
     switch (r) {
         case Response::DEFAULT: return nullptr;
@@ -186,6 +196,7 @@ TZone::Response ResponseOf(Response r) {
         case Response::FREE_ZONE: return FreeingZone;
         case Response::NESTED_STEP: return NestedStep;
         case Response::NUDGE_OTHERS: return NudgingOthers;
+        case Response::READ_EVENTS: return ReadingEvents;
     }
     return nullptr;
 }
@@ -197,6 +208,7 @@ struct Outcome {
     std::vector<std::string> zones;
     int hookCalls = 0;
     int responses = 0;
+    uint64_t seen = 0;
 };
 
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
@@ -237,6 +249,7 @@ Outcome Read(const std::vector<std::shared_ptr<TMass>>& masses, const std::vecto
                             (TPhysics::zoneList && TPhysics::zoneList->Contains(*z) ? "listed" : "out"));
     out.hookCalls = watch.hookCalls;
     out.responses = watch.responses;
+    out.seen = watch.seen;
     return out;
 }
 
@@ -302,6 +315,7 @@ void ExpectSameAsReference(const Scene& s) {
     EXPECT_EQ(library.zones, literal.zones);
     EXPECT_EQ(library.hookCalls, literal.hookCalls);
     EXPECT_EQ(library.responses, literal.responses);
+    EXPECT_EQ(library.seen, literal.seen);
     // The scene does what it is there for.
     if (s.mode != TColEvent::MODE_DISCARD && s.hook != Hook::FREE_WORLD) {
         EXPECT_FALSE(literal.events.empty());
@@ -345,6 +359,7 @@ TEST_F(StepReferenceTest, ZonesOfEveryStyleAndTheirResponses) {
         {.name = "a response that frees zones", .oddities = true, .zones = true, .response = Response::FREE_ZONE},
         {.name = "a response that steps the world", .zones = true, .response = Response::NESTED_STEP},
         {.name = "a response that moves other masses", .zones = true, .response = Response::NUDGE_OTHERS},
+        {.name = "a response that reads the queued events", .zones = true, .response = Response::READ_EVENTS},
     };
     for (const Scene& s : scenes) ExpectSameAsReference(s);
 }
