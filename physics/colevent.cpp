@@ -79,6 +79,14 @@ void Remember(kinetra::MassMemo& memo, uint32_t stamp, const TObject* other, TCo
     ++memo.count;
 }
 
+// Lists a queued event of the pair (mass, other) under both masses of the
+// pair; otherMass is other when it is a mass, otherwise none.
+void RememberPair(const TMass& mass, const TObject* other, const TMass* otherMass, TColEvent* event) {
+    const uint32_t stamp = TColEvent::pairIndex.Stamp();
+    Remember(kinetra::MassStore::Memo(mass.Slot()), stamp, other, event);
+    if (otherMass && otherMass != &mass) Remember(kinetra::MassStore::Memo(otherMass->Slot()), stamp, &mass, event);
+}
+
 
 using kinetra::PrefetchSharedCounts;
 
@@ -284,9 +292,7 @@ int TColEvent::Post(const std::shared_ptr<TColEvent>& event, int mode) {
             return 0;
         }
         TColEvent* queued = memosComplete_ ? QueueNew(event, mass, other) : PostByIndex(event, mode);
-        Remember(memo, stamp, other, queued);
-        if (TMass* otherMass = dynamic_cast<TMass*>(other); otherMass && otherMass != mass)
-            Remember(kinetra::MassStore::Memo(otherMass->Slot()), stamp, mass, queued);
+        RememberPair(*mass, other, dynamic_cast<TMass*>(other), queued);
         return 0;
     }
     PostByIndex(event, mode);
@@ -414,8 +420,7 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
         }
         TColEvent* event = memosComplete_ ? QueueNew(FirstContactEvent(mass, id, other, x, y, force), &mass, &other)
                                           : QueueContact(mass, id, other, x, y, force);
-        Remember(memo, stamp, &other, event);
-        if (otherSlot >= 0 && otherSlot != slot) Remember(kinetra::MassStore::Memo(otherSlot), stamp, &mass, event);
+        RememberPair(mass, &other, otherSlot >= 0 ? kinetra::MassStore::Cold(otherSlot).owner : nullptr, event);
         return;
     }
     std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);

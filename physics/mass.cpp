@@ -256,7 +256,7 @@ void TGridCell::Refill(const std::vector<int32_t>& slots) {
     }
     count_ = slots.size();
     head_ = 0;
-    WriteCopies();
+    LetCopiesGo();
 }
 
 TMass* TGridCell::Last() const {

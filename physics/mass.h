@@ -226,7 +226,10 @@ public:
     bool CopiesFresh() const { return copiesIteration_ == iteration_ && copiesRuns_ == kinetra::OutsideCode::runs; }
     // Copies every entry afresh from its mass.
     void RefreshCopies() {
-        WriteCopies();
+        lanes_.assign((entries_.size() + kinetra::PASS_LANES - 1) / kinetra::PASS_LANES, kinetra::ScanLanes{});
+        reach_.Clear();
+        for (size_t k = head_; k < entries_.size(); ++k)
+            if (entries_[k] != Hole()) CopyEntry(k, *entries_[k]);
         copiesIteration_ = iteration_;
         copiesRuns_ = kinetra::OutsideCode::runs;
     }
@@ -290,12 +293,6 @@ private:
         block.g[lane] = hot.colGroup;
         reach_.Add(hot.posX, hot.posY, hot.radius);
     }
-    void WriteCopies() {
-        lanes_.assign((entries_.size() + kinetra::PASS_LANES - 1) / kinetra::PASS_LANES, kinetra::ScanLanes{});
-        reach_.Clear();
-        for (size_t k = head_; k < entries_.size(); ++k)
-            if (entries_[k] != Hole()) CopyEntry(k, *entries_[k]);
-    }
     void Empty() {
         entries_.clear();
         lanes_.clear();
@@ -315,9 +312,11 @@ private:
         }
     }
     // Closes the holes, keeping the order; entries move to lower indices.
+    // Squeezes happen only between the step's scans, before the copies are
+    // made afresh: they are let go.
     void Squeeze() {
         size_t to = 0;
-        for (size_t k = 0; k < entries_.size(); ++k) {
+        for (size_t k = head_; k < entries_.size(); ++k) {
             kinetra::MassHot* e = entries_[k];
             if (e == Hole()) continue;
             kinetra::MassStore::Cold(e->slot).cellIndex = static_cast<uint32_t>(to);
@@ -325,8 +324,13 @@ private:
         }
         entries_.resize(to);
         head_ = 0;
-        // From the masses: the same numbers when the copies were current.
-        WriteCopies();
+        LetCopiesGo();
+    }
+    // The copies no longer stand (see RefreshCopies); the blocks stay as many
+    // as the entries need.
+    void LetCopiesGo() {
+        lanes_.resize((entries_.size() + kinetra::PASS_LANES - 1) / kinetra::PASS_LANES);
+        copiesIteration_ = 0;
     }
 
     static constexpr size_t INITIAL_ROOM = 32;
