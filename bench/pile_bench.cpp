@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "bench/timing.h"
 #include "physics/colevent.h"
 #include "physics/kinetra.h"
+#include "physics/step/split.h"
 #include "physics/world.h"
 #include "platform/hooks.h"
 
@@ -55,8 +57,16 @@ void PileStep(benchmark::State& state, Scene scene) {
 
     std::vector<double> ms;
     ms.reserve(MEASURED_STEPS);
+    const kinetra::SplitCounts before = kinetra::GetSplitCounts();
+    const int iterations = TPhysics::currentWorld->i;
     for (auto _ : state) ms.push_back(bench::TimedMs(state, [] { TPhysics::Update(); }));
+    const kinetra::SplitCounts after = kinetra::GetSplitCounts();
     state.counters["median_ms"] = bench::Median(ms);
+    // The share of the iterations that ran split over two threads, and the
+    // steps that had to run again on one.
+    state.counters["split"] = static_cast<double>(after.iterations - before.iterations) /
+                              static_cast<double>(MEASURED_STEPS * std::max(iterations, 1));
+    state.counters["retried"] = static_cast<double>(after.retried - before.retried);
     state.counters["masses"] = static_cast<double>(TPhysics::massList->Count());
     state.counters["events"] = static_cast<double>(TColEvent::eventQueue.Count());
 

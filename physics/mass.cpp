@@ -6,6 +6,7 @@
 
 #include "physics/colevent.h"
 #include "physics/solver_math.h"
+#include "physics/step/split.h"
 #include "physics/world.h"
 #include "platform/draw.h"
 
@@ -246,7 +247,7 @@ void TGridCell::Clear() {
     Empty();
 }
 
-void TGridCell::Refill(const std::vector<int32_t>& slots) {
+void TGridCell::Refill(std::span<const int32_t> slots) {
     entries_.clear();
     for (int32_t s : slots) {
         MassCold& cold = MassStore::Cold(s);
@@ -286,5 +287,8 @@ void kinetra::CollideSlots(int32_t slotA, int32_t slotB) {
     if (!ResolveContact(pa, pb, x, y, force)) return;
     TGridCell::Sync(a, ac);
     TGridCell::Sync(b, bc);
-    TColEvent::EmitContact(slotA, TColEvent::MASS_MASS, *bc.owner, slotB, x, y, force);
+    if (SplitLog::active)
+        SplitLog::Pair(slotA, slotB, x, y, force);
+    else
+        TColEvent::EmitContact(slotA, TColEvent::MASS_MASS, *bc.owner, slotB, x, y, force);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "physics/list.h"
@@ -205,7 +206,12 @@ public:
     };
     // Closes the holes, keeping the order; nothing while a step scans.
     void Compact() {
-        if (scans_ == 0 && count_ < entries_.size()) Squeeze();
+        if (scans_ == 0) CloseHoles();
+    }
+    // The same whether a step scans or not: for a step that knows no scan
+    // of this cell is under way, as no outside code runs in it.
+    void CloseHoles() {
+        if (count_ < entries_.size()) Squeeze();
     }
     // Every entry before this one is a hole: masses leave their cells
     // mostly from the front, as they take their turns in filing order.
@@ -248,9 +254,9 @@ public:
         Link(kinetra::MassStore::Hot(s), cold);
     }
     // Makes the cell hold the masses in these slots, in this order, without
-    // touching their references: for the packed pass, which files the masses
-    // of the grid in cells of its own and puts every cell back at its end.
-    void Refill(const std::vector<int32_t>& slots);
+    // touching their references: for a split step that starts again from
+    // the cells as it found them.
+    void Refill(std::span<const int32_t> slots);
 
 private:
     static TMass* Owner(const kinetra::MassHot* at) {

@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "physics/colevent.h"
-#include "physics/packed_pass.h"
 #include "physics/pass_mask.h"
+#include "physics/step/relaxation.h"
+#include "physics/step/split.h"
 #include "platform/display.h"
 #include "platform/hooks.h"
 
@@ -33,45 +34,7 @@ struct ConstraintOrder {
 MassOrder massOrder;
 ConstraintOrder constraintOrder;
 
-// The constraints as the iterations relax them: in list order, their masses'
-// slots and their numbers side by side, so that an iteration walks short
-// arrays rather than the constraints over the heap. Read when a step's
-// iterations begin and again after outside code ran, which may change any
-// of them.
-class Relaxation {
-public:
-    void Read(const std::vector<TConstraint*>& items) {
-        const size_t count = items.size();
-        a_.resize(count);
-        b_.resize(count);
-        restLength_.resize(count);
-        stiffness_.resize(count);
-        constexpr size_t AHEAD = 8;
-        for (size_t k = 0; k < count; ++k) {
-            // The constraints lie about the heap, each over several lines.
-            if (k + AHEAD < count) {
-                const char* ahead = reinterpret_cast<const char*>(items[k + AHEAD]);
-                for (size_t at = 0; at < sizeof(TConstraint); at += 64) __builtin_prefetch(ahead + at);
-            }
-            TConstraint& c = *items[k];
-            a_[k] = c.MassSlot(0);
-            b_[k] = c.MassSlot(1);
-            restLength_[k] = c.restLength;
-            stiffness_[k] = c.stiffness;
-        }
-        runs_ = kinetra::OutsideCode::runs;
-    }
-    bool Current() const { return runs_ == kinetra::OutsideCode::runs; }
-    void Relax() const {
-        for (size_t k = 0; k < a_.size(); ++k) kinetra::RelaxSlots(a_[k], b_[k], restLength_[k], stiffness_[k]);
-    }
-
-private:
-    std::vector<int32_t> a_, b_;
-    std::vector<float> restLength_, stiffness_;
-    uint64_t runs_ = 0;
-};
-Relaxation relaxation;
+kinetra::Relaxation relaxation;
 
 const std::vector<int32_t>& SlotsOf(const TMassList& list) {
     if (massOrder.list != &list || massOrder.stamp != list.Stamp()) {
@@ -108,7 +71,9 @@ inline void Refile(TPhysics& world, int32_t slot) {
 }
 
 void BoundsEvent(int32_t slot, float x, float y, float depth) {
-    if (TPhysics* world = TPhysics::currentWorld.get()) {
+    if (kinetra::SplitLog::active) {
+        kinetra::SplitLog::Bounds(slot, x, y, depth);
+    } else if (TPhysics* world = TPhysics::currentWorld.get()) {
         TColEvent::EmitContact(slot, TColEvent::MASS_BOUNDS, *world, -1, x, y, depth);
     } else {
         TMass& m = *MassStore::Cold(slot).owner;
@@ -239,6 +204,18 @@ void GridPass(TPhysics& w, int32_t slot) {
     }
 }
 
+// A turn of a split step (see RunSplitIterations), where no zone exists.
+bool SplitTurn(TPhysics& w, int32_t slot, kinetra::CellRange room) {
+    BoundsContacts(w, slot);
+    const MassHot& m = MassStore::Hot(slot);
+    const int last = std::clamp(w.gridsize, 1, TPhysics::MAX_GRID) - 1;
+    const int cx = kinetra::CellIndex(m.posX, w.ratiox, last);
+    const int cy = kinetra::CellIndex(m.posY, w.ratioy, last);
+    if (cx < room.first || cx > room.last || cy < room.top || cy > room.bottom) return false;
+    GridPass(w, slot);
+    return true;
+}
+
 void PairPass(const std::vector<int32_t>& snapshot, size_t j) {
     ScanLive(snapshot[j], j + 1, 0, [&](size_t k) { return &MassStore::Hot(snapshot[k]); }, [&] { return snapshot.size(); });
 }
@@ -358,16 +335,21 @@ int TPhysics::Update() {
     TColEvent::FlushForStep();
 
     // C. Solver iterations. With no hook, no zone and no event posted yet,
-    // nothing but the iterations can run until they end: they may run on
-    // packed copies of the masses.
+    // no outside code can run until they end: a big world's may run split
+    // between two threads.
     const int iterations = currentWorld ? currentWorld->i : 0;
-    const bool packed =
-        iterations > 0 && !platform::HasHooks(TColEvent::colHookId) && (!zoneList || zoneList->IsEmpty()) &&
-        TColEvent::pairIndex.Count() == 0 && massList && constraintList &&
-        kinetra::RunPackedIterations(*currentWorld, SlotsOf(*massList), ItemsOf(*constraintList), iterations);
-    if (packed) {
-        TColEvent::ReleaseRetired();
-        return 0;
+    bool relaxationRead = false;
+    if (iterations > 0 && currentWorld->gridon && massList && !platform::HasHooks(TColEvent::colHookId) &&
+        (!zoneList || zoneList->IsEmpty()) && TColEvent::pairIndex.Count() == 0) {
+        if (TConstraintList* constraints = constraintList.get())
+            relaxation.Read(ItemsOf(*constraints));
+        else
+            relaxation.Read({});
+        relaxationRead = true;
+        if (kinetra::RunSplitIterations(*currentWorld, SlotsOf(*massList), relaxation, iterations, SplitTurn)) {
+            TColEvent::ReleaseRetired();
+            return 0;
+        }
     }
 
     std::vector<int32_t> snapshot;
@@ -383,7 +365,7 @@ int TPhysics::Update() {
         }
         const TGridCell::ScanGuard scanning;
         if (TConstraintList* constraints = constraintList.get()) {
-            if (n == 0 || !relaxation.Current()) relaxation.Read(ItemsOf(*constraints));
+            if ((n == 0 && !relaxationRead) || !relaxation.Current()) relaxation.Read(ItemsOf(*constraints));
             relaxation.Relax();
         }
         TGridCell::NewIteration();  // the constraints moved masses

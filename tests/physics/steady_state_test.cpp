@@ -6,7 +6,7 @@
 #include <new>
 
 #include "bench/scenes.h"
-#include "physics/packed_pass.h"
+#include "physics/step/split.h"
 #include "physics_test.h"
 
 // The sanitizers bring their own allocator; counting is for plain builds.

@@ -1,8 +1,9 @@
-// The step runs its solver iterations on packed copies of the masses when no
-// outside code can run during them; with a callback registered it works on
-// the masses themselves. Both ways must leave everything the same to the last
-// bit: positions, velocities, the grid's cells and their order, and the
-// event queue with its order, pairs and numbers.
+// The step reads copies of what its pair filter needs while no outside code
+// runs, and may share a big world's iterations out between two threads; with
+// a callback registered it reads the masses themselves, on one thread. Every
+// way must leave everything the same to the last bit: positions, velocities,
+// the grid's cells and their order, and the event queue with its order,
+// pairs and numbers.
 
 #include <bit>
 #include <cmath>
@@ -11,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "physics/packed_pass.h"
+#include "physics/step/split.h"
 #include "heap_scene.h"
 #include "physics_test.h"
 
 namespace {
 
-class PackedPassTest : public PhysicsTest {
+class SplitStepTest : public PhysicsTest {
 protected:
     void TearDown() override {
         kinetra::SetSplitSettings(kinetra::SplitSettings{});
@@ -72,7 +73,8 @@ Outcome Read(const std::vector<std::shared_ptr<TMass>>& masses) {
 ObjectPtr Pass(int, const ObjectPtr& data, const ObjectPtr&) { return data; }
 
 // Builds the scene and steps it; with `watched` a callback that changes
-// nothing is registered, which keeps the step on the masses themselves.
+// nothing is registered, which keeps the step reading the masses themselves
+// on one thread.
 Outcome StepScene(const Scene& s, bool watched) {
     TColEvent::SetMode(s.mode);
     const heap::Heap h = heap::Make({s.grid, s.gridSize, s.oddities, s.fast});
@@ -89,7 +91,7 @@ Outcome StepScene(const Scene& s, bool watched) {
 // sides of a middle column; whether they run split, on one thread, or split
 // and then again on one thread when a mass moves too far or a side runs out
 // of room, the outcome must be the one of every turn in order.
-TEST_F(PackedPassTest, SplitStepsLeaveTheSameWorldAndEvents) {
+TEST_F(SplitStepTest, SplitStepsLeaveTheSameWorldAndEvents) {
     const Scene scenes[] = {
         {"grid", true, 64, TColEvent::MODE_UPDATE, false},
         {"grid with oddities", true, 64, TColEvent::MODE_UPDATE, true},
@@ -116,7 +118,7 @@ TEST_F(PackedPassTest, SplitStepsLeaveTheSameWorldAndEvents) {
     }
 }
 
-TEST_F(PackedPassTest, PackedAndWatchedStepsLeaveTheSameWorldAndEvents) {
+TEST_F(SplitStepTest, UnwatchedAndWatchedStepsLeaveTheSameWorldAndEvents) {
     const Scene scenes[] = {
         {"grid", true, 64, TColEvent::MODE_UPDATE, false},
         {"grid with oddities", true, 64, TColEvent::MODE_UPDATE, true},
@@ -130,22 +132,22 @@ TEST_F(PackedPassTest, PackedAndWatchedStepsLeaveTheSameWorldAndEvents) {
     };
     for (const Scene& s : scenes) {
         SCOPED_TRACE(s.name);
-        const Outcome packed = StepScene(s, false);
+        const Outcome unwatched = StepScene(s, false);
         const Outcome watched = StepScene(s, true);
-        EXPECT_EQ(packed.numbers, watched.numbers);
-        EXPECT_EQ(packed.cells, watched.cells);
-        EXPECT_EQ(packed.events, watched.events);
+        EXPECT_EQ(unwatched.numbers, watched.numbers);
+        EXPECT_EQ(unwatched.cells, watched.cells);
+        EXPECT_EQ(unwatched.events, watched.events);
         if (s.mode == TColEvent::MODE_DISCARD)
-            EXPECT_TRUE(packed.events.empty());
+            EXPECT_TRUE(unwatched.events.empty());
         else
-            EXPECT_GT(packed.events.size(), 100u);  // a heap with plenty of contacts
+            EXPECT_GT(unwatched.events.size(), 100u);  // a heap with plenty of contacts
     }
 }
 
-// The pass leaves out pairs that pass the box test but lie too far apart to
+// The scan leaves out pairs that pass the box test but lie too far apart to
 // overlap; pairs just inside and just outside touching distance, straight
 // and along a diagonal, must come out as testing them fully does.
-TEST_F(PackedPassTest, PairsAtTheEdgeOfTouchingResolveAsOnTheMasses) {
+TEST_F(SplitStepTest, PairsAtTheEdgeOfTouchingResolveAsOnTheMasses) {
     const float gaps[] = {7.9999995f, 8.0f, 8.000001f, 8.00001f, 5.6568537f, 5.656854f, 5.6568546f, 5.656861f};
     for (bool grid : {true, false}) {
         for (float gap : gaps) {
@@ -168,10 +170,10 @@ TEST_F(PackedPassTest, PairsAtTheEdgeOfTouchingResolveAsOnTheMasses) {
                     TColEvent::Flush();
                     return out;
                 };
-                const Outcome packed = run(false);
+                const Outcome unwatched = run(false);
                 const Outcome watched = run(true);
-                EXPECT_EQ(packed.numbers, watched.numbers);
-                EXPECT_EQ(packed.events, watched.events);
+                EXPECT_EQ(unwatched.numbers, watched.numbers);
+                EXPECT_EQ(unwatched.events, watched.events);
             }
         }
     }

@@ -1,0 +1,60 @@
+#pragma once
+// The constraints as the solver iterations relax them: in list order, their
+// masses' slots and their numbers side by side, so that an iteration walks
+// short arrays rather than the constraints over the heap. Read when a step's
+// iterations begin and again after outside code ran, which may change any
+// of them.
+
+#include <cstdint>
+#include <vector>
+
+#include "physics/constraint.h"
+#include "physics/outside_code.h"
+
+namespace kinetra {
+
+class Relaxation {
+public:
+    void Read(const std::vector<TConstraint*>& items) {
+        const size_t count = items.size();
+        a_.resize(count);
+        b_.resize(count);
+        restLength_.resize(count);
+        stiffness_.resize(count);
+        constexpr size_t AHEAD = 8;
+        for (size_t k = 0; k < count; ++k) {
+            // The constraints lie about the heap, each over several lines.
+            if (k + AHEAD < count) {
+                const char* ahead = reinterpret_cast<const char*>(items[k + AHEAD]);
+                for (size_t at = 0; at < sizeof(TConstraint); at += 64) __builtin_prefetch(ahead + at);
+            }
+            TConstraint& c = *items[k];
+            a_[k] = c.MassSlot(0);
+            b_[k] = c.MassSlot(1);
+            restLength_[k] = c.restLength;
+            stiffness_[k] = c.stiffness;
+        }
+        runs_ = OutsideCode::runs;
+    }
+    // No outside code ran since Read.
+    bool Current() const { return runs_ == OutsideCode::runs; }
+
+    size_t Count() const { return a_.size(); }
+    // The slots of constraint k's masses.
+    int32_t A(size_t k) const { return a_[k]; }
+    int32_t B(size_t k) const { return b_[k]; }
+    const std::vector<int32_t>& As() const { return a_; }
+    const std::vector<int32_t>& Bs() const { return b_; }
+
+    void RelaxOne(size_t k) const { RelaxSlots(a_[k], b_[k], restLength_[k], stiffness_[k]); }
+    void Relax() const {
+        for (size_t k = 0; k < a_.size(); ++k) RelaxOne(k);
+    }
+
+private:
+    std::vector<int32_t> a_, b_;
+    std::vector<float> restLength_, stiffness_;
+    uint64_t runs_ = 0;
+};
+
+}  // namespace kinetra
