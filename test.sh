@@ -5,6 +5,8 @@
 #   ./test.sh --sanitize   the same tests under AddressSanitizer (with
 #                          LeakSanitizer) and UndefinedBehaviorSanitizer,
 #                          in build-sanitize/
+#   ./test.sh --tsan       the physics tests under ThreadSanitizer, which
+#                          watches the step's second thread, in build-tsan/
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -19,6 +21,11 @@ if [[ ${1:-} == --sanitize ]]; then
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
   cd build-sanitize
+elif [[ ${1:-} == --tsan ]]; then
+  KINETRA_TARGET=physics_tests scripts/setup.sh build-tsan -DKINETRA_TSAN=ON -DKINETRA_BUILD_BENCH=OFF
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  cd build-tsan
+  exec ctest --output-on-failure -j "$(nproc)" -R '^physics\.'
 else
   scripts/setup.sh build
   cd build

@@ -2,6 +2,7 @@
 # Installs the Debian packages the project needs (only those missing), then
 # configures and builds with every core. Shared by play.sh and test.sh.
 #   scripts/setup.sh [build-dir] [extra cmake args...]
+# KINETRA_TARGET=name builds only that target (and what it needs).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -14,4 +15,4 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:-"$root/build"}
 shift || true
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$(nproc)" ${KINETRA_TARGET:+--target "$KINETRA_TARGET"}
