@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "physics/body.h"
-#include "physics/solver_math.h"
+#include "physics/step/solver_math.h"
 #include "physics/world.h"
 #include "platform/mathx.h"
 

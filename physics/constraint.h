@@ -8,7 +8,7 @@
 
 #include "physics/list.h"
 #include "physics/mass.h"
-#include "physics/solver_math.h"
+#include "physics/step/solver_math.h"
 #include "platform/object.h"
 
 class TBody;

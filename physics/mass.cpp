@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "physics/colevent.h"
-#include "physics/solver_math.h"
+#include "physics/step/solver_math.h"
 #include "physics/step/split.h"
 #include "physics/world.h"
 #include "platform/draw.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "physics/list.h"
-#include "physics/mass_store.h"
-#include "physics/outside_code.h"
-#include "physics/pass_mask.h"
-#include "physics/reach_box.h"
+#include "physics/step/mass_store.h"
+#include "physics/step/outside_code.h"
+#include "physics/step/pass_mask.h"
+#include "physics/step/reach_box.h"
 #include "platform/object.h"
 
 class TGridCell;

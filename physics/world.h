@@ -12,7 +12,7 @@
 
 #include "physics/constraint.h"
 #include "physics/mass.h"
-#include "physics/solver_math.h"
+#include "physics/step/solver_math.h"
 #include "physics/zone.h"
 #include "platform/object.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "physics/constraint.h"
-#include "physics/outside_code.h"
+#include "physics/step/outside_code.h"
 
 namespace kinetra {
 

@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "physics/colevent.h"
-#include "physics/contact_log.h"
-#include "physics/helper_thread.h"
+#include "physics/step/contact_log.h"
+#include "physics/step/helper_thread.h"
 #include "physics/mass.h"
 #include "physics/step/relaxation.h"
 #include "physics/world.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "bench/scenes.h"
-#include "physics/solver_math.h"
+#include "physics/step/solver_math.h"
 #include "physics_test.h"
 
 namespace {

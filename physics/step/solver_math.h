@@ -1,10 +1,9 @@
 #pragma once
-// The arithmetic of the solver, written once for both ways the step runs:
-// on the masses' own records (TMass::Collide, TConstraint::Satisfy and the
-// step when outside code may run) and on the packed copies of the packed
-// pass. Every function takes the numbers it changes by reference and reads
-// them again after each change, so that the two ways round alike to the last
-// bit, also when both sides of a pair are the same mass.
+// The arithmetic of the solver, written once for everything that moves
+// masses: TMass::Collide, TConstraint::Satisfy and the step. Every function
+// takes the numbers it changes by reference and reads them again after each
+// change, so that every caller rounds alike to the last bit, also when both
+// sides of a pair are the same mass.
 
 #include <algorithm>
 #include <cmath>

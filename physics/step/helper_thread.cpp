@@ -1,4 +1,4 @@
-#include "physics/helper_thread.h"
+#include "physics/step/helper_thread.h"
 
 #include <system_error>
 

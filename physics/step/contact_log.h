@@ -1,9 +1,10 @@
 #pragma once
-// The contacts of the packed pass, kept as the event queue would keep them
-// had each been emitted at once: one record per pair, in order of the pair's
+// The contacts of a split step, kept as the event queue would keep them had
+// each been emitted at once: one record per pair, in order of the pair's
 // first contact, later contacts merged into it (new point; force added, or
-// replaced in MODE_REPLACE). The pass hands the records to the queue when it
-// ends. Pairs are found through short lists of partners per point rather
+// replaced in MODE_REPLACE). The step hands the records to the queue when
+// its iterations end. Masses are numbered as points, those taking turns
+// first, in turn order. Pairs are found through short lists of partners per point rather
 // than a search of all pairs: a point meets the same few partners on every
 // solver iteration.
 //

@@ -1,7 +1,8 @@
 #pragma once
 // The pair filter of the mass-mass pass (the group rule and a distance test
-// that keeps every pair that may overlap), four candidates at a time, for the packed pass. Candidates are given column
-// by column: x, y, radius and group each in an array of their own.
+// that keeps every pair that may overlap), four candidates at a time.
+// Candidates are given column by column: x, y, radius and group each in an
+// array of their own, or as four records that start with those four.
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "physics/contact_log.h"
+#include "physics/step/contact_log.h"
 
 #include <algorithm>
 
