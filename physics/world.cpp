@@ -155,6 +155,12 @@ int TPhysics::Update() {
     // Objects, lists and worlds let go of while the step runs stay alive
     // until it ends: the step walks raw pointers and slots.
     ReleaseDeferral deferral;
+    // A step run by outside code (a hook, a zone response) hands control back
+    // to it, which may then change any mass before the step it interrupted
+    // goes on: that step must not trust what it or this one copied.
+    struct HandBack {
+        ~HandBack() { kinetra::OutsideCode::Runs(); }
+    } handBack;
 
     // A. Move: integrate every free mass and file every mass in its cell.
     if (TMassList* masses = massList.get()) {

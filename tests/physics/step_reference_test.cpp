@@ -21,7 +21,17 @@
 namespace {
 
 enum class Hook { NONE, PASS, CHANGE, REPLACE, DROP, MOVE, ACTIVATION, FREE_WORLD, NEW_WORLD, QUERY, POST, FLUSH };
-enum class Response { DEFAULT, HALF, MOVE_ZONE, ADD_ZONE, FREE_ZONE, NESTED_STEP, NUDGE_OTHERS, READ_EVENTS };
+enum class Response {
+    DEFAULT,
+    HALF,
+    MOVE_ZONE,
+    ADD_ZONE,
+    FREE_ZONE,
+    NESTED_STEP,
+    NUDGE_OTHERS,
+    STEP_THEN_NUDGE,
+    READ_EVENTS
+};
 
 struct Scene {
     const char* name;
@@ -164,17 +174,33 @@ int NestedStep(TZone& zone, TMass& mass, float nx, float ny, float depth) {
 
 // Moves and grows other masses through their fields, which nothing but the
 // masses themselves records.
-int NudgingOthers(TZone& zone, TMass& mass, float nx, float ny, float depth) {
-    TZone::ColDefault(zone, mass, nx, ny, depth);
-    const int n = ++watch.responses;
-    if (n % 7 != 0 || !TPhysics::massList) return 0;
+void Nudge(int n, int every = 13) {
+    if (!TPhysics::massList) return;
     int k = 0;
     for (TMass* m = TPhysics::massList->First(); m; m = TMassList::Next(*m), ++k) {
-        if (k % 13 != n % 13) continue;
+        if (k % every != n % every) continue;
         m->posX += (k % 2 ? 0.75f : -0.75f);
         m->posY -= 0.5f;
         if (k % 3 == 0) m->radius *= 1.01f;
     }
+}
+int NudgingOthers(TZone& zone, TMass& mass, float nx, float ny, float depth) {
+    TZone::ColDefault(zone, mass, nx, ny, depth);
+    const int n = ++watch.responses;
+    if (n % 7 == 0) Nudge(n);
+    return 0;
+}
+
+// Once: hands every zone back to the default response, steps the world (a
+// step that runs no outside code of its own), then moves other masses. What
+// the nested step knew of them is out of date when the outer step goes on.
+int SteppingThenNudging(TZone& zone, TMass& mass, float nx, float ny, float depth) {
+    TZone::ColDefault(zone, mass, nx, ny, depth);
+    const int n = ++watch.responses;
+    if (n != 150 || !TPhysics::zoneList) return 0;
+    for (TZone* z = TPhysics::zoneList->First(); z; z = TZoneList::Next(*z)) z->ColResponse = TZone::ColDefault;
+    watch.step();
+    Nudge(n, 2);
     return 0;
 }
 
@@ -196,6 +222,7 @@ TZone::Response ResponseOf(Response r) {
         case Response::FREE_ZONE: return FreeingZone;
         case Response::NESTED_STEP: return NestedStep;
         case Response::NUDGE_OTHERS: return NudgingOthers;
+        case Response::STEP_THEN_NUDGE: return SteppingThenNudging;
         case Response::READ_EVENTS: return ReadingEvents;
     }
     return nullptr;
@@ -324,7 +351,7 @@ void ExpectSameAsReference(const Scene& s) {
         EXPECT_GT(literal.hookCalls, 500);
     }
     if (s.response != Response::DEFAULT) {
-        EXPECT_GT(literal.responses, 200);
+        EXPECT_GE(literal.responses, 150);  // where STEP_THEN_NUDGE gives the zones back
     }
 }
 
@@ -359,6 +386,13 @@ TEST_F(StepReferenceTest, ZonesOfEveryStyleAndTheirResponses) {
         {.name = "a response that frees zones", .oddities = true, .zones = true, .response = Response::FREE_ZONE},
         {.name = "a response that steps the world", .zones = true, .response = Response::NESTED_STEP},
         {.name = "a response that moves other masses", .zones = true, .response = Response::NUDGE_OTHERS},
+        {.name = "a response that steps the world, then moves other masses",
+         .zones = true,
+         .response = Response::STEP_THEN_NUDGE},
+        {.name = "the same without the grid",
+         .grid = false,
+         .zones = true,
+         .response = Response::STEP_THEN_NUDGE},
         {.name = "a response that reads the queued events", .zones = true, .response = Response::READ_EVENTS},
     };
     for (const Scene& s : scenes) ExpectSameAsReference(s);
