@@ -229,6 +229,8 @@ public:
         iterationRuns_ = kinetra::OutsideCode::runs;
     }
     static bool OutsideCodeRanThisIteration() { return kinetra::OutsideCode::runs != iterationRuns_; }
+    // Counts the iterations of every step, for copies that stand within one.
+    static uint64_t Iteration() { return iteration_; }
     bool CopiesFresh() const { return copiesIteration_ == iteration_ && copiesRuns_ == kinetra::OutsideCode::runs; }
     // Copies every entry afresh from its mass.
     void RefreshCopies() {

@@ -94,6 +94,45 @@ bool ScanCell(int32_t slot, TGridCell& cell) {
     return true;
 }
 
+// With the grid off, the snapshot's masses as the pair filter reads them,
+// four to a block like a cell's copies, so that a turn's scan of the masses
+// after it reads one array in sequence. Made when the first turn of an
+// iteration scans, they stand until the iteration ends or outside code runs;
+// meanwhile the scan brings a candidate's copy up to date after each contact,
+// the only thing of the library that moves a mass after its own turn.
+class PairRow {
+public:
+    bool Fresh(const std::vector<int32_t>& snapshot) const {
+        return snapshot_ == snapshot.data() && count_ == snapshot.size() &&
+               iteration_ == TGridCell::Iteration() && runs_ == OutsideCode::runs;
+    }
+    void Refresh(const std::vector<int32_t>& snapshot) {
+        lanes_.assign((snapshot.size() + PASS_LANES - 1) / PASS_LANES, ScanLanes{});
+        for (size_t k = 0; k < snapshot.size(); ++k) Copy(k, MassStore::Hot(snapshot[k]));
+        snapshot_ = snapshot.data();
+        count_ = snapshot.size();
+        iteration_ = TGridCell::Iteration();
+        runs_ = OutsideCode::runs;
+    }
+    void Copy(size_t k, const MassHot& hot) {
+        ScanLanes& block = lanes_[k / PASS_LANES];
+        const size_t lane = k % PASS_LANES;
+        block.x[lane] = hot.posX;
+        block.y[lane] = hot.posY;
+        block.r[lane] = hot.radius;
+        block.g[lane] = hot.colGroup;
+    }
+    const ScanLanes& Block(size_t base) const { return lanes_[base / PASS_LANES]; }
+
+private:
+    std::vector<ScanLanes> lanes_;
+    const int32_t* snapshot_ = nullptr;
+    size_t count_ = 0;
+    uint64_t iteration_ = 0;
+    uint64_t runs_ = 0;
+};
+PairRow pairRow;
+
 }  // namespace
 
 void BoundsContacts(TPhysics& w, int32_t slot) {
@@ -156,8 +195,41 @@ bool SplitTurn(TPhysics& w, int32_t slot, CellRange room) {
 }
 
 void PairPass(const std::vector<int32_t>& snapshot, size_t j) {
+    const int32_t slot = snapshot[j];
     const auto record = [&](size_t k) { return &MassStore::Hot(snapshot[k]); };
-    ScanLive(snapshot[j], j + 1, 0, record, [&] { return snapshot.size(); });
+    const auto count = [&] { return snapshot.size(); };
+    const size_t from = j + 1;
+    const size_t first = from - from % PASS_LANES;
+    const unsigned before = (1u << (from % PASS_LANES)) - 1u;  // lanes of turns up to j
+    if (!pairRow.Fresh(snapshot)) {
+        if (TGridCell::OutsideCodeRanThisIteration()) {
+            ScanLive(slot, first, before, record, count);
+            return;
+        }
+        pairRow.Refresh(snapshot);
+    }
+    const MassHot& m = MassStore::Hot(slot);
+    if (m.colGroup == 0.0f) return;  // passes nobody
+    const uint64_t runs = OutsideCode::runs;
+    const size_t n = snapshot.size();  // the same until outside code runs
+    unsigned done = before;
+    for (size_t base = first; base < n; base += PASS_LANES, done = 0) {
+        for (;;) {
+            const ScanLanes& block = pairRow.Block(base);
+            const PassProbe probe(m.posX, m.posY, m.radius, m.colGroup);
+            const unsigned mask = PassMask(block.x, block.y, block.r, block.g, probe) & ~done;
+            if (mask == 0) break;
+            const int lane = __builtin_ctz(mask);
+            done = ~0u >> (31 - lane);
+            const size_t k = base + static_cast<size_t>(lane);
+            CollideSlots(slot, snapshot[k]);
+            if (OutsideCode::runs != runs) {
+                ScanLive(slot, base, done, record, count);
+                return;
+            }
+            pairRow.Copy(k, MassStore::Hot(snapshot[k]));
+        }
+    }
 }
 
 }  // namespace kinetra
