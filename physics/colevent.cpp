@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "physics/mass.h"
+#include "physics/step/step_log.h"
 #include "physics/world.h"
 #include "physics/zone.h"
 #include "platform/hooks.h"
@@ -405,6 +406,7 @@ void TColEvent::EmitContact(TMass& mass, int id, TObject& other, float x, float 
 
 void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherSlot, float x, float y,
                             float force) {
+    if (kinetra::StepLog::active && kinetra::StepLog::Take(slot, id, other, otherSlot, x, y, force)) return;
     TMass& mass = *kinetra::MassStore::Cold(slot).owner;
     const bool hooked = platform::HasHooks(colHookId);
     if (!hooked) {
@@ -487,6 +489,7 @@ void TColEvent::ApplyHeldMerges() {
 }
 
 void TColEvent::BeforeOutsideCode() {
+    kinetra::StepLog::Publish();  // the outside code may read the queue
     HoldMerges(false);
     ReleaseRetired();
     kinetra::OutsideCode::Runs();

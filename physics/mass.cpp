@@ -6,7 +6,6 @@
 
 #include "physics/colevent.h"
 #include "physics/step/solver_math.h"
-#include "physics/step/split.h"
 #include "physics/world.h"
 #include "platform/draw.h"
 
@@ -287,8 +286,5 @@ void kinetra::CollideSlots(int32_t slotA, int32_t slotB) {
     if (!ResolveContact(pa, pb, x, y, force)) return;
     TGridCell::Sync(a, ac);
     TGridCell::Sync(b, bc);
-    if (SplitLog::active)
-        SplitLog::Pair(slotA, slotB, x, y, force);
-    else
-        TColEvent::EmitContact(slotA, TColEvent::MASS_MASS, *bc.owner, slotB, x, y, force);
+    TColEvent::EmitContact(slotA, TColEvent::MASS_MASS, *bc.owner, slotB, x, y, force);
 }

@@ -7,11 +7,13 @@
 #include "physics/colevent.h"
 #include "physics/step/relaxation.h"
 #include "physics/step/split.h"
+#include "physics/step/step_log.h"
 #include "physics/step/turn.h"
 #include "platform/display.h"
 #include "platform/hooks.h"
 
 using kinetra::ReleaseDeferral;
+using kinetra::StepLog;
 
 namespace {
 
@@ -185,13 +187,14 @@ int TPhysics::Update() {
     // B. The previous step's events go here.
     TColEvent::FlushForStep();
 
-    // C. Solver iterations. With no hook, no zone and no event posted yet,
-    // no outside code can run until they end: a big world's may run split
-    // between two threads.
+    // C. Solver iterations. While nothing outside the library can see the
+    // queue, the contacts go to the step's log. With no zone either, no
+    // outside code can run until the iterations end: a big world's may run
+    // split between two threads.
     const int iterations = currentWorld ? currentWorld->i : 0;
+    const bool logging = iterations > 0 && massList && StepLog::Begin(*currentWorld, SlotsOf(*massList));
     bool relaxationRead = false;
-    if (iterations > 0 && currentWorld->gridon && massList && !platform::HasHooks(TColEvent::colHookId) &&
-        (!zoneList || zoneList->IsEmpty()) && TColEvent::pairIndex.Count() == 0) {
+    if (logging && currentWorld->gridon && (!zoneList || zoneList->IsEmpty())) {
         if (TConstraintList* constraints = constraintList.get())
             relaxation.Read(ItemsOf(*constraints));
         else
@@ -199,6 +202,7 @@ int TPhysics::Update() {
         relaxationRead = true;
         const auto& slots = SlotsOf(*massList);
         if (kinetra::RunSplitIterations(*currentWorld, slots, relaxation, iterations, kinetra::SplitTurn)) {
+            StepLog::Publish();
             TColEvent::ReleaseRetired();
             return 0;
         }
@@ -245,6 +249,7 @@ int TPhysics::Update() {
     }
     snapshot.clear();
     if (snapshot.capacity() > snapshotStore.capacity()) snapshot.swap(snapshotStore);
+    if (logging) StepLog::Publish();  // unless outside code took the records already
     TColEvent::HoldMerges(false);
     TColEvent::ReleaseRetired();
     return 0;

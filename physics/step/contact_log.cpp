@@ -78,7 +78,7 @@ void ContactLog::PairNotListed(int32_t a, int32_t b, float x, float y, float for
     if (record < 0) return;
     records_.items[static_cast<size_t>(record)] = Record{a, b, x, y, force};
     List(a, b, record, side);
-    if (b != a) List(b, a, record, side);
+    if (b >= 0 && b != a) List(b, a, record, side);
 }
 
 void ContactLog::List(int32_t p, int32_t other, int32_t record, int side) {

@@ -32,7 +32,7 @@ public:
 
     struct Record {
         int32_t a;  // the point whose turn found the first contact
-        int32_t b;  // the other point, or BOUNDS
+        int32_t b;  // the other point, BOUNDS, or an object that is no point (below BOUNDS)
         float x, y, force;
     };
 
@@ -49,10 +49,12 @@ public:
 
     // A contact of point a with the bounds, found by a's turn.
     void Bounds(int32_t a, float x, float y, float force, int side = 0);
-    // A contact of points a and b, found by a's turn.
+    // A contact of points a and b, found by a's turn; b below BOUNDS stands
+    // for an object that is no point, and the pair is listed with a only.
     void Pair(int32_t a, int32_t b, float x, float y, float force, int side = 0) {
         // Every pair is listed with both of its points, so a's list has it
-        // if anything has; mostly in its first block.
+        // if anything has; mostly in its first block. Partners below BOUNDS
+        // never turn, so their contacts are all found by a.
         const Partners& listed = blocks_.items[static_cast<size_t>(a)];
         const unsigned found = Match(listed.other, b) & ((1u << listed.count) - 1u);
         if (found != 0)

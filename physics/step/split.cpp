@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "physics/colevent.h"
-#include "physics/step/contact_log.h"
 #include "physics/step/helper_thread.h"
 #include "physics/mass.h"
 #include "physics/step/relaxation.h"
+#include "physics/step/step_log.h"
 #include "physics/world.h"
 #include "platform/cpu.h"
 
@@ -21,9 +21,6 @@ namespace {
 // The sides of a split iteration.
 constexpr int LEFT = 0;
 constexpr int RIGHT = 1;
-
-// The side whose turns this thread takes.
-thread_local int thisSide = LEFT;
 
 // How a split iteration shares out its work. The grid's columns up to
 // `middle` are the left side's, the others the right side's. Each side runs
@@ -159,22 +156,11 @@ public:
     // Lets the next step split again at once, after a retry.
     void StopResting() { resting_ = 0; }
 
-    void LogPair(int32_t slotA, int32_t slotB, float x, float y, float force) {
-        if (logging_)
-            log_.Pair(pointOf_[static_cast<size_t>(slotA)], pointOf_[static_cast<size_t>(slotB)], x, y, force,
-                      thisSide);
-    }
-    void LogBounds(int32_t slot, float x, float y, float force) {
-        if (logging_) log_.Bounds(pointOf_[static_cast<size_t>(slot)], x, y, force, thisSide);
-    }
 
 private:
     bool WorthSplitting(size_t masses) const;
-    // Numbers the snapshot's masses 0 .. turns - 1 for the log, and then
-    // every other mass filed in the grid; false when a listed mass is not
-    // filed or is listed twice.
-    bool Number();
-    void Forget();
+    // Every listed mass is filed in the grid.
+    bool AllFiled() const;
     // Closes the holes of the cells in columns first .. end - 1.
     void CompactColumns(int first, int end);
     bool RunSplit();
@@ -196,7 +182,6 @@ private:
     // Waits until the other side's `progress` reaches `count`, `seen` being
     // its value as last read; false on abort.
     bool WaitFor(int side, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen);
-    void Publish();
     const MassCold& ColdOfTurn(int32_t j) const { return MassStore::Cold((*snapshot_)[static_cast<size_t>(j)]); }
 
     TPhysics* world_ = nullptr;
@@ -206,11 +191,7 @@ private:
     int iterations_ = 0;
     int32_t turns_ = 0;
     int size_ = 0;  // cells per axis
-    bool logging_ = false;
-
-    std::vector<int32_t> pointOf_;  // per slot: its number in the log, or -1
-    std::vector<int32_t> slotOf_;   // per number: the slot
-    ContactLog log_;
+    ContactLog* log_ = nullptr;
     SavedPlaces saved_;
 
     SplitPlan plan_;
@@ -222,7 +203,6 @@ private:
     double splitShare_ = 0.6;  // a split iteration's time over one thread's, smoothed
     alignas(64) std::atomic<bool> abort_{false};  // read by both sides on every turn
     std::function<void()> rightSide_ = [this] { TakeSide(RIGHT); };
-    std::function<void()> save_ = [this] { saved_.Take(*world_, size_); };
     // How much room each side of the log has, as a multiple of what usually
     // does (see RunSplit); doubled after running out.
     static constexpr size_t MAX_ROOM = 64;
@@ -243,33 +223,10 @@ bool SplitStep::WorthSplitting(size_t masses) const {
     return HelperThread::Get() != nullptr;
 }
 
-bool SplitStep::Number() {
-    pointOf_.resize(static_cast<size_t>(MassStore::Used()), -1);
-    auto number = [&](int32_t slot) {
-        int32_t& point = pointOf_[static_cast<size_t>(slot)];
-        if (point >= 0) return false;
-        point = static_cast<int32_t>(slotOf_.size());
-        slotOf_.push_back(slot);
-        return true;
-    };
+bool SplitStep::AllFiled() const {
     for (int32_t slot : *snapshot_)
-        if (!MassStore::Cold(slot).cell || !number(slot)) return false;
-    // Masses filed but not listed are rare: look for them only when there are some.
-    size_t filed = 0;
-    for (int gx = 0; gx < size_; ++gx)
-        for (int gy = 0; gy < size_; ++gy) filed += world_->shiftgrid[gx][gy].Count();
-    if (filed == snapshot_->size()) return true;
-    for (int gx = 0; gx < size_; ++gx)
-        for (int gy = 0; gy < size_; ++gy)
-            world_->shiftgrid[gx][gy].ForEachSlot([&](int32_t slot) {
-                if (pointOf_[static_cast<size_t>(slot)] < 0) number(slot);
-            });
+        if (!MassStore::Cold(slot).cell) return false;
     return true;
-}
-
-void SplitStep::Forget() {
-    for (int32_t slot : slotOf_) pointOf_[static_cast<size_t>(slot)] = -1;
-    slotOf_.clear();
 }
 
 void SplitStep::CompactColumns(int first, int end) {
@@ -283,7 +240,7 @@ bool SplitStep::IterateInOrder() {
     const auto edge = static_cast<int16_t>(size_ - 1);
     const CellRange whole{0, edge, 0, edge};
     for (int32_t slot : *snapshot_) turn_(*world_, slot, whole);
-    return !log_.Failed(LEFT);
+    return !log_->Failed(LEFT);
 }
 
 bool SplitStep::PlanSplit() {
@@ -441,7 +398,7 @@ bool SplitStep::TakeTurns(int side) {
         const int p = cold.gridx, r = cold.gridy;
         const CellRange room{cell(std::max(p - 1, 0)), cell(std::min(p + 1, size_ - 1)), cell(std::max(r - 1, 0)),
                              cell(std::min(r + 1, size_ - 1))};
-        if (!turn_(*world_, (*snapshot_)[static_cast<size_t>(j)], room) || log_.Failed(side) ||
+        if (!turn_(*world_, (*snapshot_)[static_cast<size_t>(j)], room) || log_->Failed(side) ||
             abort_.load(std::memory_order_relaxed)) {
             abort_.store(true, std::memory_order_relaxed);
             return false;
@@ -452,12 +409,12 @@ bool SplitStep::TakeTurns(int side) {
 }
 
 void SplitStep::TakeSide(int side) {
-    thisSide = side;
+    StepLog::side = side;
     const auto start = std::chrono::steady_clock::now();
     clocks_[side].waited = 0;
     TakeTurns(side);
     clocks_[side].spent = SecondsSince(start);
-    thisSide = LEFT;
+    StepLog::side = LEFT;
 }
 
 bool SplitStep::Time() {
@@ -478,14 +435,14 @@ bool SplitStep::Time() {
 }
 
 bool SplitStep::RunSplit() {
-    const auto points = slotOf_.size();
-    log_.Split(1024 + 3 * points * logRoom_, 256 + points / 16 * logRoom_);
+    const auto points = static_cast<size_t>(StepLog::Points());
+    log_->Split(1024 + 3 * points * logRoom_, 256 + points / 16 * logRoom_);
     abort_.store(false, std::memory_order_relaxed);
     bool failed = false;
     bool slow = false;
     bool shared = false;
     for (int n = 0; n < iterations_ && !failed; ++n) {
-        log_.BeginIteration();
+        log_->BeginIteration();
         const TGridCell::ScanGuard scanning;
         TGridCell::NewIteration();  // the copies are made afresh once the constraints are relaxed
         if (!PlanSplit()) {
@@ -506,11 +463,11 @@ bool SplitStep::RunSplit() {
             if (!Time() && splitSettings.threads == 0) slow = true;
         }
     }
-    failed = failed || log_.Failed(LEFT) || log_.Failed(RIGHT);
+    failed = failed || log_->Failed(LEFT) || log_->Failed(RIGHT);
     if (failed) {
         // A mass moved two columns, or the log's room was short: more room
         // next time, and a rest in case masses keep moving fast.
-        if ((log_.Failed(LEFT) || log_.Failed(RIGHT)) && logRoom_ < MAX_ROOM) logRoom_ *= 2;
+        if ((log_->Failed(LEFT) || log_->Failed(RIGHT)) && logRoom_ < MAX_ROOM) logRoom_ *= 2;
         resting_ = 16;
         ++splitCounts.retried;
     } else if (slow) {
@@ -519,18 +476,6 @@ bool SplitStep::RunSplit() {
         splitShare_ = 0.6;
     }
     return !failed;
-}
-
-void SplitStep::Publish() {
-    for (const ContactLog::Record& r : log_.Records()) {
-        TMass& mass = *MassStore::Cold(slotOf_[static_cast<size_t>(r.a)]).owner;
-        if (r.b == ContactLog::BOUNDS)
-            TColEvent::QueueFirstContact(mass, TColEvent::MASS_BOUNDS, *world_, r.x, r.y, r.force);
-        else
-            TColEvent::QueueFirstContact(mass, TColEvent::MASS_MASS,
-                                         *MassStore::Cold(slotOf_[static_cast<size_t>(r.b)]).owner, r.x, r.y,
-                                         r.force);
-    }
 }
 
 bool SplitStep::Run(TPhysics& world, const std::vector<int32_t>& snapshot, const Relaxation& relaxation,
@@ -544,26 +489,13 @@ bool SplitStep::Run(TPhysics& world, const std::vector<int32_t>& snapshot, const
     iterations_ = iterations;
     turns_ = static_cast<int32_t>(snapshot.size());
     size_ = std::clamp(world.gridsize, 1, TPhysics::MAX_GRID);
-    logging_ = TColEvent::postMode != TColEvent::MODE_DISCARD;
-    // The helper saves the places while this thread numbers the masses.
-    HelperThread& helper = *HelperThread::Get();
-    helper.Start(save_);
-    const bool numbered = Number();
-    helper.Wait();
-    if (!numbered) {
-        Forget();
-        return false;
-    }
-    log_.Reset(static_cast<int32_t>(slotOf_.size()), TColEvent::postMode == TColEvent::MODE_REPLACE);
-    SplitLog::active = true;
-    const bool split = RunSplit();
-    SplitLog::active = false;
-    if (split)
-        Publish();
-    else
-        saved_.PutBack(world, size_);
-    Forget();
-    return split;
+    log_ = &StepLog::Log();
+    if (!AllFiled()) return false;
+    saved_.Take(world, size_);
+    if (RunSplit()) return true;
+    saved_.PutBack(world, size_);
+    StepLog::Restart();
+    return false;
 }
 
 }  // namespace
@@ -572,12 +504,6 @@ bool RunSplitIterations(TPhysics& world, const std::vector<int32_t>& snapshot, c
                         int iterations, GridTurn turn) {
     return splitStep.Run(world, snapshot, relaxation, iterations, turn);
 }
-
-void SplitLog::Pair(int32_t slotA, int32_t slotB, float x, float y, float force) {
-    splitStep.LogPair(slotA, slotB, x, y, force);
-}
-
-void SplitLog::Bounds(int32_t slot, float x, float y, float force) { splitStep.LogBounds(slot, x, y, force); }
 
 void SetSplitSettings(const SplitSettings& settings) {
     splitSettings = settings;

@@ -4,10 +4,9 @@
 // right of it on the other, each side in turn order. A turn waits for a turn
 // of the other side only where the two touch the same cells, so the outcome
 // is the one of taking every turn in order. The sides work on the masses and
-// cells themselves; their contacts go to a log that the event queue takes
-// when the iterations end, as if each had been queued at once. So a split
-// step runs only while no outside code can run: no hook on the event id, no
-// zone, and no event posted since the flush.
+// cells themselves, and log their contacts in the step's log (see StepLog).
+// So a split step runs only while no outside code can run and the step logs:
+// no hook on the event id, no zone, and no event posted since the flush.
 //
 // A mass that moves two cells or more within an iteration (or more contacts
 // than the log has room for) puts the masses and cells back as the step
@@ -51,19 +50,11 @@ struct CellRange {
 // cell outside `room`.
 using GridTurn = bool (*)(TPhysics& world, int32_t slot, CellRange room);
 
-// Runs the step's solver iterations split where that pays: `snapshot` is the
-// mass list's slots in list order, every one filed in the grid, and
-// `relaxation` holds the constraint list as read for the step. False, having
-// changed nothing, when it did not run them.
+// Runs the step's solver iterations split where that pays, while the step
+// logs: `snapshot` is the mass list's slots in list order, and `relaxation`
+// holds the constraint list as read for the step. False, having changed
+// nothing and with the log empty, when it did not run them.
 bool RunSplitIterations(TPhysics& world, const std::vector<int32_t>& snapshot, const Relaxation& relaxation,
                         int iterations, GridTurn turn);
-
-// Where the contacts of a split step go instead of the event queue.
-struct SplitLog {
-    // Only while a split step runs.
-    static inline bool active = false;
-    static void Pair(int32_t slotA, int32_t slotB, float x, float y, float force);
-    static void Bounds(int32_t slot, float x, float y, float force);
-};
 
 }  // namespace kinetra

@@ -11,9 +11,7 @@ namespace kinetra {
 namespace {
 
 void BoundsEvent(int32_t slot, float x, float y, float depth) {
-    if (SplitLog::active) {
-        SplitLog::Bounds(slot, x, y, depth);
-    } else if (TPhysics* world = TPhysics::currentWorld.get()) {
+    if (TPhysics* world = TPhysics::currentWorld.get()) {
         TColEvent::EmitContact(slot, TColEvent::MASS_BOUNDS, *world, -1, x, y, depth);
     } else {
         TMass& m = *MassStore::Cold(slot).owner;
