@@ -1,6 +1,7 @@
 #include "physics/step/turn.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "physics/colevent.h"
 #include "physics/step/pass_mask.h"
@@ -160,6 +161,8 @@ void ZoneContacts(int32_t slot) {
         if (z->link.owner != TPhysics::zoneList.get()) continue;  // freed meanwhile
         if (m.colGroup != 0.0f && z->colGroup != 0 && m.colGroup != static_cast<float>(z->colGroup)) {
             if (!ref) ref = m.weak_from_this().lock();
+            // A zone of a derived class may run code of its own in Collide.
+            if (typeid(*z) != typeid(TZone)) TColEvent::BeforeOutsideCode();
             z->Collide(ref);
         }
     }

@@ -275,6 +275,22 @@ TEST_F(WorldTest, EachMassMeetsBoundsThenZonesThenMasses) {
     EXPECT_EQ(rec->log, (std::vector<std::string>{"bounds", "zone", "mass", "zone"}));
 }
 
+// A zone of a class of the caller's runs code of its own in Collide: like a
+// zone response, it sees the events queued so far, without a hook registered.
+TEST_F(WorldTest, ADerivedZoneSeesTheEventsQueuedSoFar) {
+    TPhysics::Create(800, 600, 0, 0, 1);
+    auto zone = std::make_shared<ProbeZone>();
+    zone->colGroup = 9;
+    std::vector<size_t> queued;
+    zone->onCollide = [&](const std::shared_ptr<TMass>&) { queued.push_back(TColEvent::eventQueue.Count()); };
+    TPhysics::zoneList->Append(zone);
+    auto a = ActiveMass(3, 100, 5, 0, 1);  // against the left bound and b
+    auto b = ActiveMass(10, 100, 5, 0, 2);
+    TPhysics::Update();
+    // a meets the zone after its bounds event, b after the pair's event too.
+    EXPECT_EQ(queued, (std::vector<size_t>{1, 2}));
+}
+
 TEST_F(WorldTest, MassesActivatedDuringAPassWaitForTheNext) {
     TPhysics::Create(800, 600, 0, 0, 2);
     auto zone = std::make_shared<ProbeZone>();
