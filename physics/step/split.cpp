@@ -156,7 +156,6 @@ public:
     // Lets the next step split again at once, after a retry.
     void StopResting() { resting_ = 0; }
 
-
 private:
     bool WorthSplitting(size_t masses) const;
     // Every listed mass is filed in the grid.
