@@ -1,5 +1,6 @@
 #include "physics/quadtree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -41,55 +42,82 @@ private:
     std::vector<Node*> spill_;
 };
 
-bool Marked(const float* xy, size_t count, int style, float x, float y, float w, float h) {
-    if (style < TZone::LINE || style > TZone::HOLE || count == 0) return false;
-    const float x2 = x + w;
-    const float y2 = y + h;
-    auto strictlyInside = [&](size_t i) {
-        const float vx = xy[2 * i];
-        const float vy = xy[2 * i + 1];
-        return x < vx && vx < x2 && y < vy && vy < y2;
-    };
-    auto meetsSide = [&](size_t a, size_t b) {
-        const float ax = xy[2 * a], ay = xy[2 * a + 1];
-        const float bx = xy[2 * b], by = xy[2 * b + 1];
-        return TQuadTree::SegmentsMeet(ax, ay, bx, by, x, y, x2, y) ||     // top
-               TQuadTree::SegmentsMeet(ax, ay, bx, by, x, y, x, y2) ||     // left
-               TQuadTree::SegmentsMeet(ax, ay, bx, by, x2, y, x2, y2) ||   // right
-               TQuadTree::SegmentsMeet(ax, ay, bx, by, x, y2, x2, y2);     // bottom
-    };
+// The outline's pieces that may matter to a box: edges (a vertex pair) and,
+// for a line of one vertex, the vertex alone (b == ALONE). A box is marked when
+// a piece's vertex lies strictly inside it or an edge meets one of its
+// sides; and, for FILL and HOLE, when no piece does, by whether its top-left
+// corner lies inside the polygon. A box that no piece reaches is so at every
+// depth below it: its quarters need no look of their own.
+struct Piece {
+    static constexpr uint32_t ALONE = UINT32_MAX;
+    uint32_t a, b;
+};
 
-    // The answer is a plain "or" of pure tests, so the first hit settles it.
-    if (style == TZone::LINE) {
-        if (strictlyInside(0)) return true;
-        for (size_t i = 1; i < count; ++i)
-            if (strictlyInside(i) || meetsSide(i - 1, i)) return true;
-        return false;
-    }
-    for (size_t i = 0, prev = count - 1; i < count; prev = i++)
-        if (strictlyInside(i) || meetsSide(prev, i)) return true;
-    if (style == TZone::FILL) return TQuadTree::Inside(xy, count, x, y);
-    if (style == TZone::HOLE) return !TQuadTree::Inside(xy, count, x, y);
+struct Outline {
+    const float* xy;
+    size_t count;
+    int style;
+};
+
+bool StrictlyInside(const Outline& o, uint32_t i, float x, float y, float x2, float y2) {
+    const float vx = o.xy[2 * i];
+    const float vy = o.xy[2 * i + 1];
+    return x < vx && vx < x2 && y < vy && vy < y2;
+}
+
+bool MeetsSide(const Outline& o, const Piece& p, float x, float y, float x2, float y2) {
+    if (p.b == Piece::ALONE) return false;
+    const float ax = o.xy[2 * p.a], ay = o.xy[2 * p.a + 1];
+    const float bx = o.xy[2 * p.b], by = o.xy[2 * p.b + 1];
+    return TQuadTree::SegmentsMeet(ax, ay, bx, by, x, y, x2, y) ||    // top
+           TQuadTree::SegmentsMeet(ax, ay, bx, by, x, y, x, y2) ||    // left
+           TQuadTree::SegmentsMeet(ax, ay, bx, by, x2, y, x2, y2) ||  // right
+           TQuadTree::SegmentsMeet(ax, ay, bx, by, x, y2, x2, y2);    // bottom
+}
+
+// Whether the piece reaches the box: one of its vertices strictly inside,
+// or an edge meeting a side.
+bool Reaches(const Outline& o, const Piece& p, float x, float y, float x2, float y2) {
+    return StrictlyInside(o, p.a, x, y, x2, y2) ||
+           (p.b != Piece::ALONE && StrictlyInside(o, p.b, x, y, x2, y2)) || MeetsSide(o, p, x, y, x2, y2);
+}
+
+// A box that no piece reaches: marked when the polygon covers it.
+bool Covered(const Outline& o, float x, float y) {
+    if (o.style == TZone::FILL) return TQuadTree::Inside(o.xy, o.count, x, y);
+    if (o.style == TZone::HOLE) return !TQuadTree::Inside(o.xy, o.count, x, y);
     return false;
 }
 
-std::unique_ptr<TQuadTree> Build(const float* xy, size_t count, int style, float x, float y,
+// The tree over the box for the pieces that reach it, `level` tiers deep at
+// most (a bounded depth: the recursion is that deep). `pieces` holds the
+// parent's pieces from `from` on; the box's own are appended after them and
+// dropped again on return.
+std::unique_ptr<TQuadTree> Build(const Outline& o, std::vector<Piece>& pieces, size_t from, float x, float y,
                                  float w, float h, int level) {
-    if (!Marked(xy, count, style, x, y, w, h)) return nullptr;
+    const float x2 = x + w;
+    const float y2 = y + h;
+    const size_t mine = pieces.size();
+    for (size_t k = from; k < mine; ++k)
+        if (Reaches(o, pieces[k], x, y, x2, y2)) pieces.push_back(pieces[k]);
+    const bool reached = pieces.size() > mine;
+    if (!reached && !Covered(o, x, y)) return nullptr;
     auto node = std::make_unique<TQuadTree>();
     node->posX = x;
     node->posY = y;
     node->sizeX = w;
     node->sizeY = h;
     level = level - 1;
-    if (level > 0) {
+    // Without a piece every quarter, at every depth, is covered as this box
+    // is: they would all be whole and merge back into this leaf.
+    if (level > 0 && reached) {
         const float hw = w / 2;
         const float hh = h / 2;
         const float cornerX[4] = {x, x + hw, x, x + hw};
         const float cornerY[4] = {y, y, y + hh, y + hh};
         int wholeQuarters = 0;
         for (int k = 0; k < 4; ++k) {
-            std::unique_ptr<TQuadTree> child = Build(xy, count, style, cornerX[k], cornerY[k], hw, hh, level);
+            std::unique_ptr<TQuadTree> child = Build(o, pieces, mine, cornerX[k], cornerY[k], hw, hh, level);
             if (!child) continue;
             if (child->childList.empty()) ++wholeQuarters;
             node->childList.push_back(std::move(child));
@@ -97,6 +125,7 @@ std::unique_ptr<TQuadTree> Build(const float* xy, size_t count, int style, float
         // Four wholly marked quarters make this box wholly marked: a leaf.
         if (wholeQuarters == 4) node->childList.clear();
     }
+    pieces.resize(mine);
     return node;
 }
 
@@ -126,7 +155,17 @@ TQuadTree::~TQuadTree() {
 
 std::shared_ptr<TQuadTree> TQuadTree::Create(const std::vector<float>& area, int style, float x,
                                              float y, float w, float h, int level) {
-    return Build(area.data(), area.size() / 2, style, x, y, w, h, level);
+    const Outline outline{area.data(), area.size() / 2, style};
+    if (style < TZone::LINE || style > TZone::HOLE || outline.count == 0) return nullptr;
+    std::vector<Piece> pieces;
+    const auto count = static_cast<uint32_t>(outline.count);
+    if (style == TZone::LINE) {
+        if (count == 1) pieces.push_back({0, Piece::ALONE});
+        for (uint32_t i = 1; i < count; ++i) pieces.push_back({i - 1, i});
+    } else {
+        for (uint32_t i = 0, prev = count - 1; i < count; prev = i++) pieces.push_back({prev, i});
+    }
+    return Build(outline, pieces, 0, x, y, w, h, std::clamp(level, 0, MAX_LEVEL));  // 1 and below: the root alone
 }
 
 int TQuadTree::Collide(float offX, float offY, float qx, float qy, float qsize, int outside) const {

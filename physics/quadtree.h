@@ -32,9 +32,17 @@ public:
     // Bytes of one node in the record.
     static constexpr int64_t RECORD_NODE_BYTES = 20;
 
+    // The deepest tree that Create builds. Its cells are 1/32768 of the box
+    // across: below that a zone's cells come near the resolution of its
+    // coordinates, and a long outline would make millions of nodes.
+    static constexpr int MAX_LEVEL = 16;
+
     // The tree over the box (x, y, w, h) for the vertices `area` (x, y pairs)
-    // drawn in `style` (the zone styles 0..3), at most `level` tiers deep;
-    // none when the box is not marked, which is always so for other styles.
+    // drawn in `style` (the zone styles 0..3), at most `level` tiers deep
+    // (MAX_LEVEL for a deeper level); none when the box is not marked, which
+    // is always so for other styles. It costs time in proportion to the
+    // outline, not to the area: a box that the outline does not reach is
+    // decided once, for all its quarters.
     static std::shared_ptr<TQuadTree> Create(const std::vector<float>& area, int style, float x,
                                              float y, float w, float h, int level);
 

@@ -249,7 +249,7 @@ int TZone::UpdateArea() {
 }
 
 int TZone::CalcQuadTree(int level) {
-    qtLevel = level;
+    qtLevel = std::min(level, TQuadTree::MAX_LEVEL);  // what the tree is built with, and saved
     if (area.size() < 2) {
         quadTree.reset();
         return 0;
@@ -583,6 +583,7 @@ std::shared_ptr<TZone> ReadZone(platform::TStream& s, const std::string& path) {
     zone->blend = ReadInt(s);
     const int32_t group = ReadInt(s);
     zone->qtLevel = ReadInt(s);
+    if (zone->qtLevel > TQuadTree::MAX_LEVEL) return nullptr;  // no zone is saved so deep
     zone->imgScaleX = ReadFloat(s);
     zone->imgScaleY = ReadFloat(s);
     zone->quadTree = TQuadTree::Read(s);

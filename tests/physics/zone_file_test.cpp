@@ -21,6 +21,7 @@ namespace {
 constexpr size_t AT_COUNT = 11;
 constexpr size_t AT_FRICTION = 35;
 constexpr size_t AT_GROUP = 79;
+constexpr size_t AT_LEVEL = 83;
 constexpr size_t AT_TREE_COUNT = 111;
 constexpr size_t AT_HAS_IMAGE = 115;
 
@@ -90,7 +91,7 @@ TEST_F(ZoneFileTest, SmallestFileIs116Bytes) {
     EXPECT_EQ(std::bit_cast<float>(static_cast<uint32_t>(GetInt(b, 23))), 100.0f);  // x1
     EXPECT_EQ(std::bit_cast<float>(static_cast<uint32_t>(GetInt(b, AT_FRICTION))), 0.5f);
     EXPECT_EQ(GetInt(b, AT_GROUP), 1);
-    EXPECT_EQ(GetInt(b, 83), 1);  // qtLevel
+    EXPECT_EQ(GetInt(b, AT_LEVEL), 1);
     EXPECT_EQ(std::bit_cast<float>(static_cast<uint32_t>(GetInt(b, 95))), -1.0f);  // tree posX
     EXPECT_EQ(GetInt(b, AT_TREE_COUNT), 0);
     EXPECT_EQ(b[AT_HAS_IMAGE], 0);
@@ -331,6 +332,8 @@ TEST_F(ZoneFileTest, DamagedFilesGiveNone) {
         {"cut inside the floats", [](auto& b) { b.resize(20); }},
         {"child count past the data", [](auto& b) { PutInt(b, AT_TREE_COUNT, 1); }},
         {"huge child count", [](auto& b) { PutInt(b, AT_TREE_COUNT, 0x7FFFFFFF); }},
+        {"tree level beyond the deepest", [](auto& b) { PutInt(b, AT_LEVEL, TQuadTree::MAX_LEVEL + 1); }},
+        {"huge tree level", [](auto& b) { PutInt(b, AT_LEVEL, 0x7FFFFFFF); }},
         {"image block cut short", [](auto& b) { b[AT_HAS_IMAGE] = 1; b.insert(b.end(), {1, 2, 3, 4}); }},
         {"image block without its PNG", [&](auto& b) { b.resize(imageByte + 14); }, true},
         {"embedded PNG cut short", [](auto& b) { b.resize(b.size() - 20); }, true},
@@ -349,6 +352,29 @@ TEST_F(ZoneFileTest, DamagedFilesGiveNone) {
     // Undamaged, both load.
     EXPECT_TRUE(LoadBytes(small));
     EXPECT_TRUE(LoadBytes(withImage));
+}
+
+// Every level a file may hold rebuilds quickly: the deepest, and those of
+// 0 and below, which build a single cell. A caller's deeper level builds, and
+// saves, the deepest.
+TEST_F(ZoneFileTest, TreeLevelsThatLoadRebuildQuicklyAndDeeperOnesAreClamped) {
+    std::vector<uint8_t> b = SmallFile();
+    for (int level : {TQuadTree::MAX_LEVEL, 0, -5, static_cast<int>(0x80000000)}) {
+        PutInt(b, AT_LEVEL, level);
+        auto z = LoadBytes(b);
+        ASSERT_TRUE(z) << level;
+        EXPECT_EQ(z->GetQTLevel(), level);
+        z->Rotate(30);  // rebuilds the tree
+        ASSERT_TRUE(z->quadTree) << level;
+        EXPECT_EQ(z->quadTree->NodeCount() == 1, level <= 1) << level;
+        z->Free();
+    }
+    auto deep = TZone::Create({0, 0, 100, 0, 100, 100, 0, 100}, TZone::FILL, 0, 1, 1000);
+    EXPECT_EQ(deep->GetQTLevel(), TQuadTree::MAX_LEVEL);
+    deep->Save(dir.Path("deep.knz"), 0, 0);
+    auto back = TZone::Load(dir.Path("deep.knz"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetQTLevel(), TQuadTree::MAX_LEVEL);
 }
 
 // A tree nested far deeper than a recursive reader could follow is still a
