@@ -24,17 +24,16 @@ constexpr int CHASSIS_ATTACHMENTS = 6;
 }  // namespace
 
 std::shared_ptr<TBuggy> TBuggy::Create(float x, float y) {
+    const dustrunner::Media& media = dustrunner::Game().media;
+    if (!media.wheel1 || !media.wheel2 || !media.chassis) return nullptr;
     auto buggy = std::make_shared<TBuggy>();
-    buggy->wheel[0] = TAdvBody::Load(dustrunner::WHEEL1_FILE, 1);
-    buggy->wheel[1] = TAdvBody::Load(dustrunner::WHEEL2_FILE, 1);
-    buggy->chassis = TAdvBody::Load(dustrunner::CHASSIS_FILE, 1);
-    bool complete = buggy->wheel[0] && buggy->wheel[1] && buggy->chassis &&
-                    buggy->wheel[0]->MassExists(0) && buggy->wheel[1]->MassExists(0);
+    buggy->wheel[0] = media.wheel1->Copy();
+    buggy->wheel[1] = media.wheel2->Copy();
+    buggy->chassis = media.chassis->Copy();
+    bool complete = buggy->wheel[0]->MassExists(0) && buggy->wheel[1]->MassExists(0);
     for (int k = 0; complete && k < CHASSIS_ATTACHMENTS; ++k) complete = buggy->chassis->MassExists(k);
-    if (!complete) {
-        buggy->Kill();
-        return nullptr;
-    }
+    if (!complete) return nullptr;
+    for (auto& part : {buggy->wheel[0], buggy->wheel[1], buggy->chassis}) part->Activate();
 
     buggy->wheel[0]->Position(x + 32, y + 24);
     buggy->wheel[1]->Position(x - 32, y + 24);

@@ -19,9 +19,9 @@ public:
     float topSpeed = 3.0f;  // degrees of wheel spin per frame at full steering
     float x = 0, y = 0;     // the chassis position read by the last Update
 
-    // Loads, places and activates a vehicle with its chassis at (x, y);
-    // nullptr when a body file is missing or lacks the masses the linkage
-    // joins.
+    // Copies the media's wheels and chassis, then places and activates them
+    // with the chassis at (x, y); nullptr when the media have no such bodies
+    // or they lack the masses the linkage joins.
     static std::shared_ptr<TBuggy> Create(float x, float y);
     // Controls and driving, once per frame before the world step.
     void Update();

@@ -1,6 +1,7 @@
 #include "game/game.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/buggy.h"
 #include "game/config.h"
@@ -11,7 +12,6 @@
 #include "physics/zone.h"
 #include "platform/display.h"
 #include "platform/draw.h"
-#include "platform/filesys.h"
 #include "platform/image.h"
 #include "platform/input.h"
 
@@ -19,25 +19,8 @@ namespace dustrunner {
 
 namespace {
 
-constexpr int LOGO_FLAGS = IMAGE_FILTERED | IMAGE_MIPMAPPED;
-
 void CreateWorld() {
     TPhysics::Create(WORLD_WIDTH, WORLD_HEIGHT, WORLD_GRAVITY_Y, WORLD_GRAVITY_X, WORLD_ITERATIONS);
-}
-
-std::string Unusable(const char* path) {
-    if (platform::FileType(path) != platform::FILE_REGULAR) {
-        return std::string("Dustrunner cannot start: the file ") + path + " is missing.";
-    }
-    return std::string("Dustrunner cannot start: the file ") + path + " is damaged or unreadable.";
-}
-
-bool BodyHasMasses(const char* path, int count) {
-    auto body = TAdvBody::Load(path, 0);
-    if (!body) return false;
-    for (int k = 0; k < count; ++k)
-        if (!body->MassExists(k)) return false;
-    return true;
 }
 
 void FollowWithCamera() {
@@ -77,7 +60,7 @@ void DrawOverlay() {
 }
 
 void DrawLogo() {
-    const auto& logo = Game().logoImage;
+    const auto& logo = Game().media.logo;
     platform::SetBlend(platform::BLEND_ALPHA);
     platform::SetScale(0.5f, 0.5f);
     if (logo) {
@@ -103,29 +86,19 @@ void InitGame() {
 std::string StartOnMemoryDisplay(int width, int height, std::shared_ptr<platform::ScriptedInput> input) {
     platform::SetInputSource(std::move(input));
     InitGame();
-    if (std::string problem = CheckMedia(); !problem.empty()) return problem;
+    if (std::string problem = LoadMedia(Game().media); !problem.empty()) return problem;
     if (!platform::MemoryGraphics(width, height))
         return "Cannot open the memory display: " + platform::GraphicsError();
     StartGame(static_cast<float>(width) / 1024.0f);
     return "";
 }
 
-std::string CheckMedia() {
-    for (const char* body : {WHEEL1_FILE, WHEEL2_FILE})
-        if (!BodyHasMasses(body, 1)) return Unusable(body);
-    if (!BodyHasMasses(CHASSIS_FILE, 6)) return Unusable(CHASSIS_FILE);
-    if (!BodyHasMasses(CRATE_FILE, 1)) return Unusable(CRATE_FILE);
-    if (!platform::LoadImage(LOGO_FILE, LOGO_FLAGS)) return Unusable(LOGO_FILE);
-    // A zone needs a world to enter; this one is gone before the game's.
-    CreateWorld();
-    bool levelLoads = TZone::Load(LEVEL_FILE) != nullptr;
-    TPhysics::Free();
-    return levelLoads ? "" : Unusable(LEVEL_FILE);
-}
-
 void StartGame(float displayScale) {
     GameState& g = Game();
+    // Everything but the media starts afresh.
+    Media media = std::move(g.media);
     g = GameState{};
+    g.media = std::move(media);
     g.displayScale = displayScale;
     g.cameraX = VIEW_START_X;
     platform::HideMouse();
@@ -133,9 +106,7 @@ void StartGame(float displayScale) {
     TPhysics::SetDrawCoords(VIEW_START_X, VIEW_Y);
     TPhysics::SetDrawZoom(VIEW_ZOOM * displayScale);
     TPhysics::SetBounds(BOUNDS_MIN_X, BOUNDS_MIN_Y, BOUNDS_MAX_X, BOUNDS_MAX_Y);
-    g.levelZone = TZone::Load(LEVEL_FILE);
-    g.logoImage = platform::LoadImage(LOGO_FILE, LOGO_FLAGS);
-    g.crateList.clear();
+    if (g.media.level) g.levelZone = g.media.level->Copy();
     SetupLevel();
     g.buggy = TBuggy::Create(BUGGY_START.x, BUGGY_START.y);
 }
@@ -167,13 +138,10 @@ void EndGame() {
 
 void SetupLevel() {
     GameState& g = Game();
-    std::shared_ptr<TAdvBody> crate = TAdvBody::Load(CRATE_FILE, 1);
-    if (!crate) return;
-    crate->Position(CRATE_POSITIONS[0].x, CRATE_POSITIONS[0].y);
-    g.crateList.push_back(crate);
-    for (size_t k = 1; k < CRATE_POSITIONS.size(); ++k) {
-        crate = crate->Copy();
-        crate->Position(CRATE_POSITIONS[k].x, CRATE_POSITIONS[k].y);
+    if (!g.media.crate) return;
+    for (const Point& at : CRATE_POSITIONS) {
+        std::shared_ptr<TAdvBody> crate = g.media.crate->Copy();
+        crate->Position(at.x, at.y);
         crate->Activate();
         g.crateList.push_back(crate);
     }

@@ -7,9 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "game/media.h"
+
 class TAdvBody;
 class TBuggy;
-class TImage;
 class TZone;
 
 namespace platform {
@@ -19,9 +20,9 @@ class ScriptedInput;
 namespace dustrunner {
 
 struct GameState {
+    Media media;                   // kept from LoadMedia until EndGame
     float displayScale = 1.0f;     // screen width / 1024
-    std::shared_ptr<TImage> logoImage;
-    std::shared_ptr<TZone> levelZone;
+    std::shared_ptr<TZone> levelZone;  // the world's copy of the media's level
     std::list<std::shared_ptr<TAdvBody>> crateList;  // in creation order
     std::shared_ptr<TBuggy> buggy;
     float cameraX = 0;             // world x of the view centre
@@ -31,23 +32,21 @@ GameState& Game();
 
 // Start-up before the display: the library and the particle list.
 void InitGame();
-// Loads every media file once to see that the game can run; returns a
-// message naming the first file that is missing or unreadable, or "".
-std::string CheckMedia();
-// Start-up once the display is open: world, view, level, logo, crates, buggy.
+// Start-up once the media are in Game().media (see LoadMedia) and the
+// display is open: world, view, level, crates, buggy.
 void StartGame(float displayScale);
 // The whole start-up on the display-free backend, as the runner, the soak,
-// the benchmarks and the tests play the game: the input source, the media
-// check, a width x height memory display and StartGame. Returns "" or what
-// stopped it.
+// the benchmarks and the tests play the game: the input source, the media,
+// a width x height memory display and StartGame. Returns "" or what stopped
+// it.
 std::string StartOnMemoryDisplay(int width, int height, std::shared_ptr<platform::ScriptedInput> input);
 // One frame: controls, particles, reset, world step, camera, drawing,
 // presenting. False once Escape ended the loop.
 bool RunFrame();
-// Frees the world and drops the game's objects.
+// Frees the world and drops the game's objects and media.
 void EndGame();
 
-// Level, crates and reset.
+// Level, crates and reset, from the media.
 void SetupLevel();
 void ClearCrates();
 

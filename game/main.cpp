@@ -8,7 +8,7 @@
 
 int main() {
     dustrunner::InitGame();
-    std::string problem = dustrunner::CheckMedia();
+    std::string problem = dustrunner::LoadMedia(dustrunner::Game().media);
     if (!problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;
@@ -17,6 +17,7 @@ int main() {
     if (displayScale <= 0) {
         std::string why = platform::GraphicsError();
         if (!why.empty()) std::fprintf(stderr, "Dustrunner cannot open its display: %s\n", why.c_str());
+        dustrunner::EndGame();
         platform::ShutdownPlatform();
         return why.empty() ? 0 : 1;
     }

@@ -60,14 +60,16 @@ struct StreamWriter {
     bool failed;
 };
 
+// png_error jumps away, so it is called only once the handler has ended and
+// the stream's exception is gone.
 void WriteToStream(png_structp png, png_bytep data, png_size_t n) {
     auto* w = static_cast<StreamWriter*>(png_get_io_ptr(png));
     try {
         WriteFully(*w->stream, data, n);
     } catch (...) {
         w->failed = true;
-        png_error(png, "write failed");
     }
+    if (w->failed) png_error(png, "write failed");
 }
 
 void FlushStream(png_structp) {}

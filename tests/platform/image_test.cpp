@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <exception>
+
 #include "platform/image.h"
 #include "platform/stream.h"
 #include "support/temp_dir.h"
@@ -40,6 +43,19 @@ std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> png, uint32_t w, uint32
     for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     return png;
 }
+
+// A stream that accepts the first `room` bytes written to it, then none.
+class FullStream : public MemoryStream {
+public:
+    explicit FullStream(size_t room) : room_(room) {}
+    size_t Write(const void* buffer, size_t n) override {
+        n = std::min(n, room_ - std::min(room_, Data().size()));
+        return n == 0 ? 0 : MemoryStream::Write(buffer, n);
+    }
+
+private:
+    size_t room_;
+};
 
 }  // namespace
 
@@ -124,6 +140,21 @@ TEST(DamagedPngs, MissingFileLoadsAsNone) {
     TempDir dir;
     EXPECT_FALSE(LoadImage(dir.Path("nothing.png")));
     EXPECT_FALSE(LoadImage(dir.Path()));
+}
+
+TEST(Images, SavingFailsCleanlyWhereverTheStreamStopsTakingBytes) {
+    ImagePtr image = Sample();
+    std::vector<uint8_t> png = Encoded(*image);
+    for (size_t room = 0; room < png.size(); ++room) {
+        FullStream s(room);
+        EXPECT_FALSE(SavePNG(*image, s, 9)) << "room for " << room;
+        EXPECT_EQ(s.Data(), std::vector<uint8_t>(png.begin(), png.begin() + room)) << "room for " << room;
+        // No handler for the stream's error is left open with its exception alive.
+        EXPECT_FALSE(std::current_exception()) << "room for " << room;
+    }
+    FullStream roomy(png.size());
+    EXPECT_TRUE(SavePNG(*image, roomy, 9));
+    EXPECT_EQ(roomy.Data(), png);
 }
 
 TEST(Images, HandleAndCreationLimits) {

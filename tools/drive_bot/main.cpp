@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,10 @@ Outcome Play(const std::vector<Pattern>& plan) {
     auto in = std::make_shared<platform::ScriptedInput>();
     platform::SetInputSource(in);
     dustrunner::InitGame();
+    if (std::string problem = dustrunner::LoadMedia(dustrunner::Game().media); !problem.empty()) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        std::exit(1);
+    }
     platform::MemoryGraphics(64, 48);
     dustrunner::StartGame(1.0f);
     Outcome out;
