@@ -1,7 +1,8 @@
 // libFuzzer target for body files: every input is read as a body file with
 // activation, and a body that loads is put through what a game does with
-// one -- copied, compacted, transformed, stepped, drawn into nothing -- and
-// saved and read back, which must give the same slots and names.
+// one -- copied, compacted, transformed, stepped a second's worth, drawn on
+// the memory display -- and saved and read back, which must give the same
+// slots and names, before and after.
 //
 // Built and run by fuzz/run_body_fuzz.sh.
 
@@ -17,6 +18,7 @@
 #include "physics/advbody.h"
 #include "physics/kinetra.h"
 #include "physics/world.h"
+#include "platform/display.h"
 #include "platform/filesys.h"
 #include "platform/image.h"
 #include "platform/stream.h"
@@ -79,6 +81,7 @@ void RoundTrip(TAdvBody& body) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     KinetraInit();
+    if (!platform::MemoryGraphics(320, 240)) abort();
     char pattern[] = "/tmp/kinetra-body-fuzz-XXXXXX";
     folder = mkdtemp(pattern);
     std::atexit([] {
@@ -110,11 +113,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         body->Spin(5);
         body->Turn(-5);
         body->Move(1, 0);
-        TPhysics::Update();
-        TPhysics::Update();
+        for (int step = 0; step < 60; ++step) TPhysics::Update();
         body->CollideBounds();
         body->CollideAdvBody(copy);
-        body->Draw();  // no display: placement only
+        body->Draw();
+        copy->Draw();
+        RoundTrip(*copy);
         // Removal cascades scan every rig and constraint slot: a few suffice.
         for (int i = std::min(body->MassMaxIndex(), 15); i >= 0; --i) body->MassRemove(i);
         copy->DeActivate();

@@ -1,7 +1,10 @@
 // libFuzzer target: every input is written to a file and loaded as a zone
 // file. A zone that loads is collided with masses around its vertices, which
 // walks its tree and builds and searches its collision index; then it is
-// saved and loaded again, and must come back the same.
+// saved and loaded again, and must come back the same. Then it goes through
+// what a program does with a zone: copied, moved, turned, scaled and edited
+// (each rebuilds its tree), stepped in the world with masses on it, drawn on
+// the memory display, and saved and loaded once more.
 
 #include <unistd.h>
 
@@ -12,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/use_loaded_zone.h"
 #include "physics/colevent.h"
 #include "physics/kinetra.h"
 #include "physics/mass.h"
 #include "physics/quadtree.h"
 #include "physics/world.h"
 #include "physics/zone.h"
+#include "platform/display.h"
 #include "platform/stream.h"
 
 namespace {
@@ -57,6 +62,7 @@ void Check(bool ok, const char* what) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     KinetraInit();
+    if (!platform::MemoryGraphics(320, 240)) std::abort();
     TPhysics::Create(2048, 1536, 0.1f, 0, 4);
     const char* dir = std::getenv("TMPDIR");
     const std::string base = std::string(dir && *dir ? dir : "/tmp") + "/kinetra-zone-fuzz-" + std::to_string(getpid());
@@ -108,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "image handle");
     }
     again->Free();
+    Check(UseLoadedZone(*zone, savedPath), "loadability of an edited copy");
     zone->Free();
     return 0;
 }

@@ -46,6 +46,8 @@ void FillTriangle(SDL_Surface* screen, SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint 
     double maxX = std::min(double(screen->w - 1), std::ceil(hi(p0.x, p1.x, p2.x)));
     double minY = std::max(0.0, std::floor(lo(p0.y, p1.y, p2.y) - 0.5));
     double maxY = std::min(double(screen->h - 1), std::ceil(hi(p0.y, p1.y, p2.y)));
+    // Off the screen (also far enough that the bounds would not fit an int).
+    if (!(minX <= maxX) || !(minY <= maxY)) return;
     for (int y = int(minY); y <= int(maxY); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) + size_t(y) * screen->pitch);
         double cy = y + 0.5;

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "fuzz/use_loaded_zone.h"
 #include "physics/quadtree.h"
 #include "physics_test.h"
+#include "platform/display.h"
 #include "platform/image.h"
 #include "platform/stream.h"
 #include "support/temp_dir.h"
@@ -401,8 +403,10 @@ TEST_F(ZoneFileTest, DeeplyNestedTreeLoads) {
 }
 
 // Inputs the fuzzer made, two of each kind of file it reached, named by that
-// kind: the damaged kinds are refused, and a zone that loads collides.
+// kind, and the inputs of its finds: the damaged kinds are refused, and a
+// zone that loads collides and goes through what the fuzzer does with it.
 TEST_F(ZoneFileTest, FuzzInputsLoadWithoutHarm) {
+    ASSERT_TRUE(platform::MemoryGraphics(200, 150)) << platform::GraphicsError();
     const fs::path found = "tests/data/zone";  // the tests run in the project's folder
     ASSERT_TRUE(fs::is_directory(found));
     const std::vector<std::string> refused = {"short-", "magic-", "count-", "tree-count-past-data-",
@@ -420,8 +424,10 @@ TEST_F(ZoneFileTest, FuzzInputsLoadWithoutHarm) {
             auto m = TMass::Create(z->area[i] + z->offsetX, z->area[i + 1] + z->offsetY - 2, 1, 5, 0.5f, 2);
             z->Collide(m);
         }
+        EXPECT_TRUE(UseLoadedZone(*z, dir.Path("used.knz"))) << name;
         z->Free();
     }
+    platform::EndGraphics();
     EXPECT_GT(files, 30);
     EXPECT_GT(loaded, 10);
 }
