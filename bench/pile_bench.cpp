@@ -14,6 +14,7 @@
 #include "bench/scenes.h"
 #include "bench/timing.h"
 #include "physics/colevent.h"
+#include "bench/level_path.h"
 #include "physics/kinetra.h"
 #include "physics/step/split.h"
 #include "physics/world.h"
@@ -26,16 +27,6 @@ constexpr int MEASURED_STEPS = 300;
 
 enum class Scene { BARE, GRID_OFF, ON_ZONE, HOOKED, LEVEL };
 
-// The level file, found from the working directory or the source tree.
-std::string LevelPath() {
-    for (const char* path : {"media/level.knz", KINETRA_SOURCE_DIR "/media/level.knz"})
-        if (FILE* f = std::fopen(path, "rb")) {
-            std::fclose(f);
-            return path;
-        }
-    return "media/level.knz";
-}
-
 void PileStep(benchmark::State& state, Scene scene) {
     KinetraInit();
     const int crates = static_cast<int>(state.range(0));
@@ -43,7 +34,7 @@ void PileStep(benchmark::State& state, Scene scene) {
     scenes::LevelScene level;
     std::shared_ptr<TZone> ground;
     if (scene == Scene::LEVEL) {
-        level = scenes::MakeLevelWorld(crates, LevelPath());
+        level = scenes::MakeLevelWorld(crates, bench::LevelPath());
         if (!level.level) {
             state.SkipWithError("media/level.knz not found");
             return;

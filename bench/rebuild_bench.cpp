@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/level_path.h"
 #include "physics/kinetra.h"
 #include "physics/quadtree.h"
 #include "physics/world.h"
@@ -16,19 +17,10 @@
 
 namespace {
 
-std::string LevelPath() {
-    for (const char* path : {"media/level.knz", KINETRA_SOURCE_DIR "/media/level.knz"})
-        if (FILE* f = std::fopen(path, "rb")) {
-            std::fclose(f);
-            return path;
-        }
-    return "media/level.knz";
-}
-
 void RebuildLevel(benchmark::State& state) {
     KinetraInit();
     TPhysics::Create(2048, 1536, 0.1f, 0, 4);
-    const std::shared_ptr<TZone> level = TZone::Load(LevelPath());
+    const std::shared_ptr<TZone> level = TZone::Load(bench::LevelPath());
     if (!level) {
         state.SkipWithError("media/level.knz not found");
         return;
