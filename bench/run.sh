@@ -97,3 +97,6 @@ echo "targets: on zone at most 1.25, hooked at most 1.5"
 
 printf '\nCollision events, 4 contacts per pair per step\n'
 "${pin[@]}" "$bench" --benchmark_filter='^Events' 2>/dev/null | awk '/^Events/ { print }'
+
+printf '\nZone quadtree rebuilds (a rotation, scaling or vertex edit): the level at its depth, a 1000-vertex ring at depths 8, 10, 12\n'
+"${pin[@]}" "$bench" --benchmark_filter='^Rebuild' 2>/dev/null | awk '/^Rebuild/ { print }'
