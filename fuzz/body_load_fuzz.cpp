@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/use_loaded_body.h"
 #include "physics/advbody.h"
 #include "physics/kinetra.h"
 #include "physics/world.h"
@@ -105,19 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto body = TAdvBody::Load(stream, folder + "/fuzz.knb", 1);
     if (body) {
         RoundTrip(*body);
-        auto copy = body->Copy();
-        copy->Activate();
-        copy->CleanIndex();
-        copy->Position(500, 500);
-        copy->Rotate(30);
-        body->Spin(5);
-        body->Turn(-5);
-        body->Move(1, 0);
-        for (int step = 0; step < 60; ++step) TPhysics::Update();
-        body->CollideBounds();
-        body->CollideAdvBody(copy);
-        body->Draw();
-        copy->Draw();
+        auto copy = UseLoadedBody(*body);
         RoundTrip(*copy);
         // Removal cascades scan every rig and constraint slot: a few suffice.
         for (int i = std::min(body->MassMaxIndex(), 15); i >= 0; --i) body->MassRemove(i);

@@ -109,6 +109,13 @@ void CopyTexture(SDL_Texture* texture, float x, float y, float w, float h, float
     if (sy < 0) flip |= SDL_FLIP_VERTICAL;
     float px = x + s.originX, py = y + s.originY;
     SDL_FRect dst{px + left, py + top, w * std::fabs(sx), h * std::fabs(sy)};
+    // Renderers work in ints and turn through a surface of the destination's
+    // size: a picture turned by no number (a NaN or an infinity, as a rig on
+    // masses gone wrong gives), larger than any screen or placed beyond any,
+    // is not drawn.
+    constexpr float MOST = 32768.0f;
+    if (!std::isfinite(s.rotation)) return;
+    if (!(std::fabs(dst.x) <= 16 * MOST && std::fabs(dst.y) <= 16 * MOST && dst.w <= MOST && dst.h <= MOST)) return;
     SDL_FPoint centre{-left, -top};
     SDL_SetTextureBlendMode(texture, blend);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);

@@ -3,6 +3,8 @@
 #include <filesystem>
 
 #include "body_test.h"
+#include "fuzz/use_loaded_body.h"
+#include "platform/display.h"
 #include "platform/filesys.h"
 #include "platform/stream.h"
 #include "support/temp_dir.h"
@@ -388,17 +390,24 @@ TEST_F(BodyFileTest, RecordsNamingWhatIsNotThereAreLeftOut) {
 }
 
 // Files the fuzzer found troublesome once: each loads (or is refused)
-// without a fault, and what loads saves into a file that loads again.
+// without a fault, goes through what the fuzzer does with a body, and what
+// loads saves into a file that loads again.
 TEST_F(BodyFileTest, FormerFuzzerFindsLoadAndSaveQuietly) {
+    ASSERT_TRUE(platform::MemoryGraphics(320, 240)) << platform::GraphicsError();
     int files = 0;
     for (const auto& e : fs::directory_iterator("tests/data/body")) {  // tests run in the source folder
         SCOPED_TRACE(e.path().filename().string());
         ++files;
+        // The fuzzer's world, made once the display is open, as the view depends on it.
+        TPhysics::Create(2048, 1536, 0.1f, 0, 4);
+        TPhysics::UseShiftedGrid(1);
         auto body = TAdvBody::Load(e.path().string(), 1);
         if (!body) continue;
         body->Save(dir.Path("again.knb"), 0, 1);
         EXPECT_NE(TAdvBody::Load(dir.Path("again.knb"), 0), nullptr);
+        UseLoadedBody(*body)->DeActivate();
     }
+    platform::EndGraphics();
     EXPECT_GT(files, 0);
 }
 

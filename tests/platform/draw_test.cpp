@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/image.h"
@@ -176,6 +178,24 @@ TEST_F(MemoryScreen, ImagesAreTintedAndPlacedByTheirHandle) {
     EXPECT_TRUE(Lit(36, 36));
     EXPECT_TRUE(Lit(43, 43));
     EXPECT_FALSE(Lit(44, 40));
+}
+
+// A turn or a place that is no number, or a picture far larger than any
+// screen, draws nothing (the renderer would turn it through a surface of
+// that size, or not at all).
+TEST_F(MemoryScreen, ImagesTurnedByNoNumberOrHugeDrawNothing) {
+    ImagePtr image = CreateImage(4, 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) image->SetPixel(x, y, 0xFFFFFFFF);
+    struct Case {
+        float rotation, scale, x;
+    };
+    for (const Case c : {Case{NAN, 1, 20}, Case{INFINITY, 1, 20}, Case{0, 1e6f, 20}, Case{0, 1, NAN}, Case{0, 1, 1e12f}}) {
+        SetRotation(c.rotation);
+        SetScale(c.scale, c.scale);
+        DrawImage(*image, c.x, 20);
+        for (int at : {0, 20, 63}) EXPECT_FALSE(Lit(at, at)) << c.rotation << " " << c.scale << " " << c.x;
+    }
 }
 
 TEST_F(MemoryScreen, MaskBlendDropsImagePixelsBelowHalfAlpha) {
