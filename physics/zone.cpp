@@ -420,46 +420,49 @@ int TZone::Collide(const std::shared_ptr<TMass>& mass) {
 }
 
 int TZone::Collide(TMass& mass) {
-    const float mx = mass.posX;
-    const float my = mass.posY;
-    const float r = mass.radius;
+    ZoneContact c;
+    if (Touches(mass.posX, mass.posY, mass.radius, c)) Respond(mass, c);
+    return 0;
+}
+
+bool TZone::Touches(float mx, float my, float r, ZoneContact& c) const {
     // Without a tree (built for a style that has none) the exact test decides alone.
-    if (quadTree && quadTree->Collide(offsetX, offsetY, mx - r, my - r, r * 2.0f, style & 3) == 0) return 0;
-    if (style < LINE || style > HOLE) return 0;
+    if (quadTree && quadTree->Collide(offsetX, offsetY, mx - r, my - r, r * 2.0f, style & 3) == 0) return false;
+    if (style < LINE || style > HOLE) return false;
     // Masses far outside a zone that is solid only near its boundary or
     // within it: the tree lets every mass outside its box through (FILL,
     // LOOP), though none of them can touch.
     if (style != HOLE)
-        if (const TZoneIndex* index = Index(); index && index->FarOutside(*this, mx, my, r)) return 0;
+        if (const TZoneIndex* index = Index(); index && index->FarOutside(*this, mx, my, r)) return false;
 
-    float cx, cy, best;
+    float best;
     int winding;
-    ClosestPointByIndex(mx, my, cx, cy, best, winding);
+    ClosestPointByIndex(mx, my, c.x, c.y, best, winding);
     float dist = std::sqrt(best);
     if (dist < 0.0001f) dist = 0.0001f;
 
     const bool inside = winding == 4 || winding == -4;
     const bool onSolidSide = (style == FILL && inside) || (style == HOLE && !inside);
-    float nx, ny, depth;
     if (onSolidSide) {
-        nx = (cx - mx) / dist;
-        ny = (cy - my) / dist;
-        depth = dist + r;
+        c.nx = (c.x - mx) / dist;
+        c.ny = (c.y - my) / dist;
+        c.depth = dist + r;
     } else {
-        nx = (mx - cx) / dist;
-        ny = (my - cy) / dist;
-        depth = r - dist;
+        c.nx = (mx - c.x) / dist;
+        c.ny = (my - c.y) / dist;
+        c.depth = r - dist;
     }
-    if (!(depth > 0.0f)) return 0;
+    return c.depth > 0.0f;
+}
 
+void TZone::Respond(TMass& mass, const ZoneContact& c) {
     // The response and the event's hooks may free this zone; it lives until
     // the event is out.
     std::shared_ptr<TZone> keep = weak_from_this().lock();
     Response respond = ColResponse ? ColResponse : ColDefault;
     if (respond != ColDefault) TColEvent::BeforeOutsideCode();
-    respond(*this, mass, nx, ny, depth);
-    TColEvent::EmitContact(mass, TColEvent::MASS_ZONE, *this, cx, cy, depth);
-    return 0;
+    respond(*this, mass, c.nx, c.ny, c.depth);
+    TColEvent::EmitContact(mass, TColEvent::MASS_ZONE, *this, c.x, c.y, c.depth);
 }
 
 int TZone::ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth) {

@@ -148,6 +148,15 @@ public:
     // Virtual so that tests can watch the world's calls.
     virtual int Collide(const std::shared_ptr<TMass>& mass);
     int Collide(TMass& mass);
+    // Collide in two halves, for the world step, which tests a mass by its
+    // numbers alone: whether the circle of radius r at (mx, my) touches the
+    // zone, and where (the closest point, the normal along which it is
+    // pushed out, and the depth); then the response and the event.
+    struct ZoneContact {
+        float x, y, nx, ny, depth;
+    };
+    bool Touches(float mx, float my, float r, ZoneContact& contact) const;
+    void Respond(TMass& mass, const ZoneContact& contact);
     // Push out along n by depth, then contact friction on the current position.
     static int ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth);
 

@@ -144,7 +144,6 @@ void BoundsContacts(TPhysics& w, int32_t slot) {
 void ZoneContacts(int32_t slot) {
     TZoneList* zones = TPhysics::zoneList.get();
     if (!zones || zones->IsEmpty()) return;
-    TMass& m = *MassStore::Cold(slot).owner;
     constexpr size_t INLINE_ZONES = 16;
     TZone* inlineZones[INLINE_ZONES];
     std::vector<TZone*> manyZones;
@@ -155,16 +154,29 @@ void ZoneContacts(int32_t slot) {
     }
     size_t count = 0;
     for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) listed[count++] = z;
+    // The mass object is reached only for a contact: the tests read the
+    // mass's numbers from its records, which its fields refer to.
+    const MassHot& hot = MassStore::Hot(slot);
+    TMass& m = *MassStore::Cold(slot).owner;
     std::shared_ptr<TMass> ref;
     for (size_t k = 0; k < count; ++k) {
         TZone* z = listed[k];
         if (z->link.owner != TPhysics::zoneList.get()) continue;  // freed meanwhile
-        if (m.colGroup != 0.0f && z->colGroup != 0 && m.colGroup != static_cast<float>(z->colGroup)) {
-            if (!ref) ref = m.weak_from_this().lock();
+        const float group = hot.colGroup;
+        if (group == 0.0f || z->colGroup == 0 || group == static_cast<float>(z->colGroup)) continue;
+        if (typeid(*z) != typeid(TZone)) {
             // A zone of a derived class may run code of its own in Collide.
-            if (typeid(*z) != typeid(TZone)) TColEvent::BeforeOutsideCode();
+            if (!ref) ref = m.weak_from_this().lock();
+            TColEvent::BeforeOutsideCode();
             z->Collide(ref);
+            continue;
         }
+        TZone::ZoneContact contact;
+        if (!z->Touches(hot.posX, hot.posY, hot.radius, contact)) continue;
+        // As Collide(ref) would: a mass that no reference holds meets no zone,
+        // and one that a response lets go of lives until its contacts end.
+        if (!ref) ref = m.weak_from_this().lock();
+        if (ref) z->Respond(m, contact);
     }
 }
 
