@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Dustrunner from the folder
-# where media/ sits.
+# Installs what is missing, builds the game, and starts Dustrunner from the
+# folder where media/ sits.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
-scripts/setup.sh build
+# Only the game and what it needs: the tests and benchmarks wait for ./test.sh.
+KINETRA_TARGET=dustrunner scripts/setup.sh build
 
 game=build/game/dustrunner
 if [[ ! -x $game ]]; then
