@@ -19,20 +19,17 @@ struct Joint {
 };
 constexpr Joint LINKAGE[13] = {{-1, 0}, {0, 0}, {0, 1}, {1, 0}, {2, 1}, {1, 1}, {2, 0},
                                {3, 0},  {4, 1}, {3, 1}, {4, 0}, {5, 0}, {5, 1}};
-constexpr int CHASSIS_ATTACHMENTS = 6;
 
 }  // namespace
 
 std::shared_ptr<TBuggy> TBuggy::Create(float x, float y) {
+    // The media hold the masses the linkage needs (see LoadMedia).
     const dustrunner::Media& media = dustrunner::Game().media;
     if (!media.wheel1 || !media.wheel2 || !media.chassis) return nullptr;
     auto buggy = std::make_shared<TBuggy>();
     buggy->wheel[0] = media.wheel1->Copy();
     buggy->wheel[1] = media.wheel2->Copy();
     buggy->chassis = media.chassis->Copy();
-    bool complete = buggy->wheel[0]->MassExists(0) && buggy->wheel[1]->MassExists(0);
-    for (int k = 0; complete && k < CHASSIS_ATTACHMENTS; ++k) complete = buggy->chassis->MassExists(k);
-    if (!complete) return nullptr;
     for (auto& part : {buggy->wheel[0], buggy->wheel[1], buggy->chassis}) part->Activate();
 
     buggy->wheel[0]->Position(x + 32, y + 24);

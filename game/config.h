@@ -24,6 +24,8 @@ constexpr const char* WHEEL2_FILE = "media/wheel2.knb";
 constexpr const char* CHASSIS_FILE = "media/chassis.knb";
 constexpr const char* CRATE_FILE = "media/crate.knb";
 constexpr const char* LOGO_FILE = "media/kinetralogo.png";
+// The chassis masses the linkage ties to the wheels: 0 .. CHASSIS_ATTACHMENTS - 1.
+constexpr int CHASSIS_ATTACHMENTS = 6;
 
 // Rectangles: x, y of the top-left corner, width, height.
 struct Rect {

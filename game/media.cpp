@@ -31,7 +31,7 @@ std::shared_ptr<TAdvBody> LoadBody(const char* path, int count) {
 std::string LoadEach(Media& media) {
     if (!(media.wheel1 = LoadBody(WHEEL1_FILE, 1))) return Unusable(WHEEL1_FILE);
     if (!(media.wheel2 = LoadBody(WHEEL2_FILE, 1))) return Unusable(WHEEL2_FILE);
-    if (!(media.chassis = LoadBody(CHASSIS_FILE, 6))) return Unusable(CHASSIS_FILE);
+    if (!(media.chassis = LoadBody(CHASSIS_FILE, CHASSIS_ATTACHMENTS))) return Unusable(CHASSIS_FILE);
     if (!(media.crate = LoadBody(CRATE_FILE, 1))) return Unusable(CRATE_FILE);
     if (!(media.logo = platform::LoadImage(LOGO_FILE, LOGO_FLAGS))) return Unusable(LOGO_FILE);
     if (!(media.level = TZone::Load(LEVEL_FILE))) return Unusable(LEVEL_FILE);

@@ -88,7 +88,6 @@ void RememberPair(const TMass& mass, const TObject* other, const TMass* otherMas
     if (otherMass && otherMass != &mass) Remember(kinetra::MassStore::Memo(otherMass->Slot()), stamp, &mass, event);
 }
 
-
 using kinetra::PrefetchSharedCounts;
 
 // Asks for the lines that letting go of events[k + ...] will touch: the
@@ -340,7 +339,6 @@ int TColEvent::Flush() {
 }
 
 void TColEvent::FlushForStep() {
-    ApplyHeldMerges();
     ReleaseRetired();
     currentEvent.reset();
     // Whether an event is held elsewhere is looked at when it is taken back
@@ -417,7 +415,7 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
         const uint32_t stamp = pairIndex.Stamp();
         kinetra::MassMemo& memo = kinetra::MassStore::Memo(slot);
         if (TColEvent* queued = Recall(memo, stamp, &other)) {
-            MergeContact(*queued, x, y, force);
+            Merge(*queued, x, y, force, postMode);
             return;
         }
         TColEvent* event = memosComplete_ ? QueueNew(FirstContactEvent(mass, id, other, x, y, force), &mass, &other)
@@ -442,7 +440,7 @@ TColEvent* TColEvent::QueueContact(TMass& mass, int id, TObject& other, float x,
     TPairIndex::Slot& entry = pairIndex.Claim(a, b);
     if (entry.event >= 0) {
         TColEvent* queued = eventQueue.posted_[static_cast<size_t>(entry.event)].get();
-        MergeContact(*queued, x, y, force);
+        Merge(*queued, x, y, force, postMode);
         return queued;
     }
     std::shared_ptr<TColEvent> ev = ContactEvent(mass, id, other, x, y, force);
@@ -466,31 +464,8 @@ std::shared_ptr<TColEvent> TColEvent::FirstContactEvent(TMass& mass, int id, TOb
     return ev;
 }
 
-void TColEvent::MergeContact(TColEvent& queued, float x, float y, float force) {
-    if (holdMerges_)
-        heldMerges_.push_back({&queued, x, y, force});
-    else
-        Merge(queued, x, y, force, postMode);
-}
-
-void TColEvent::HoldMerges(bool on) {
-    if (!on) ApplyHeldMerges();
-    holdMerges_ = on;
-}
-
-void TColEvent::ApplyHeldMerges() {
-    const size_t count = heldMerges_.size();
-    for (size_t k = 0; k < count; ++k) {
-        if (k + PREFETCH_AHEAD < count) __builtin_prefetch(heldMerges_[k + PREFETCH_AHEAD].event, 1);
-        const HeldMerge& h = heldMerges_[k];
-        Merge(*h.event, h.x, h.y, h.force, postMode);
-    }
-    heldMerges_.clear();
-}
-
 void TColEvent::BeforeOutsideCode() {
     kinetra::StepLog::Publish();  // the outside code may read the queue
-    HoldMerges(false);
     ReleaseRetired();
     kinetra::OutsideCode::Runs();
 }

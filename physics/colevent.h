@@ -132,16 +132,10 @@ public:
     // a zone response of the caller's), which would otherwise find alive
     // what only the previous step's events held.
     static void ReleaseRetired();
-    // Lets go of the retired events, ends holding merges back and counts a
-    // run of outside code (see OutsideCode): just before the step hands
-    // control to a hook or a zone response of the caller's.
+    // Hands the step's logged contacts to the queue, lets go of the retired
+    // events and counts a run of outside code (see OutsideCode): just before
+    // the step hands control to a hook or to code of the caller's in a zone.
     static void BeforeOutsideCode();
-    // While on, the step's contacts with a pair already queued are merged
-    // into its event later, all together and in order: each event lies
-    // somewhere on the heap, and a batch of writes is ahead of its cache
-    // misses. Only while nothing but the step's own iterations can look at
-    // the events; turning it off (and outside code) applies what was held.
-    static void HoldMerges(bool on);
     static std::shared_ptr<TColEvent> GetCurrent();
 
     int GetID() const { return id; }
@@ -179,9 +173,6 @@ private:
     static std::shared_ptr<TColEvent> ContactEvent(TMass& mass, int id, TObject& other, float x, float y,
                                                    float force);
     static void Merge(TColEvent& queued, float x, float y, float force, int mode);
-    // Merge in the posting mode, or held back (see HoldMerges).
-    static void MergeContact(TColEvent& queued, float x, float y, float force);
-    static void ApplyHeldMerges();
     // Puts an event nobody else holds back in the spare pool, letting go of
     // what it refers to; otherwise just lets go of the event.
     static void Recycle(std::shared_ptr<TColEvent>& ev);
@@ -210,10 +201,4 @@ private:
     // Every event queued since the flush is in the memos of its masses
     // (see MassMemo): true until something is queued past them.
     static inline bool memosComplete_ = true;
-    struct HeldMerge {
-        TColEvent* event;
-        float x, y, force;
-    };
-    static inline std::vector<HeldMerge> heldMerges_;
-    static inline bool holdMerges_ = false;
 };

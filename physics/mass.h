@@ -131,6 +131,15 @@ void CollideSlots(int32_t slotA, int32_t slotB);
 struct alignas(16) ScanLanes {
     float x[4] = {}, y[4] = {}, r[4] = {}, g[4] = {};
 };
+// Copies what the pair filter reads of `hot` to entry k of the blocks.
+inline void CopyLane(ScanLanes* blocks, size_t k, const MassHot& hot) {
+    ScanLanes& block = blocks[k / PASS_LANES];
+    const size_t lane = k % PASS_LANES;
+    block.x[lane] = hot.posX;
+    block.y[lane] = hot.posY;
+    block.r[lane] = hot.radius;
+    block.g[lane] = hot.colGroup;
+}
 }  // namespace kinetra
 
 // One cell of the world's grid: the masses filed in it, in order of filing.
@@ -293,12 +302,7 @@ private:
         CopyEntry(cold.cellIndex, hot);
     }
     void CopyEntry(size_t k, const kinetra::MassHot& hot) {
-        kinetra::ScanLanes& block = lanes_[k / kinetra::PASS_LANES];
-        const size_t lane = k % kinetra::PASS_LANES;
-        block.x[lane] = hot.posX;
-        block.y[lane] = hot.posY;
-        block.r[lane] = hot.radius;
-        block.g[lane] = hot.colGroup;
+        kinetra::CopyLane(lanes_.data(), k, hot);
         reach_.Add(hot.posX, hot.posY, hot.radius);
     }
     void Empty() {

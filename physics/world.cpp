@@ -64,6 +64,13 @@ const std::vector<TConstraint*>& ItemsOf(const TConstraintList& list) {
     return constraintOrder.items;
 }
 
+// The constraint list of the moment, as the iterations relax it.
+void ReadRelaxation() {
+    static const std::vector<TConstraint*> none;
+    const TConstraintList* constraints = TPhysics::constraintList.get();
+    relaxation.Read(constraints ? ItemsOf(*constraints) : none);
+}
+
 // The snapshot array of the last step, kept for its storage.
 std::vector<int32_t> snapshotStore;
 
@@ -193,13 +200,8 @@ int TPhysics::Update() {
     // split between two threads.
     const int iterations = currentWorld ? currentWorld->i : 0;
     const bool logging = iterations > 0 && massList && StepLog::Begin(*currentWorld, SlotsOf(*massList));
-    bool relaxationRead = false;
+    if (iterations > 0) ReadRelaxation();
     if (logging && currentWorld->gridon && (!zoneList || zoneList->IsEmpty())) {
-        if (TConstraintList* constraints = constraintList.get())
-            relaxation.Read(ItemsOf(*constraints));
-        else
-            relaxation.Read({});
-        relaxationRead = true;
         const auto& slots = SlotsOf(*massList);
         if (kinetra::RunSplitIterations(*currentWorld, slots, relaxation, iterations, kinetra::SplitTurn)) {
             StepLog::Publish();
@@ -220,12 +222,9 @@ int TPhysics::Update() {
                 for (int gy = 0; gy < size; ++gy) w->shiftgrid[gx][gy].Compact();
         }
         const TGridCell::ScanGuard scanning;
-        if (TConstraintList* constraints = constraintList.get()) {
-            if ((n == 0 && !relaxationRead) || !relaxation.Current()) relaxation.Read(ItemsOf(*constraints));
-            relaxation.Relax();
-        }
+        if (!relaxation.Current()) ReadRelaxation();
+        relaxation.Relax();
         TGridCell::NewIteration();  // the constraints moved masses
-        TColEvent::HoldMerges(true);  // until outside code runs
 
         // Masses activated during this pass wait for the next one.
         if (TMassList* masses = massList.get())
@@ -250,7 +249,6 @@ int TPhysics::Update() {
     snapshot.clear();
     if (snapshot.capacity() > snapshotStore.capacity()) snapshot.swap(snapshotStore);
     if (logging) StepLog::Publish();  // unless outside code took the records already
-    TColEvent::HoldMerges(false);
     TColEvent::ReleaseRetired();
     return 0;
 }

@@ -107,22 +107,19 @@ void StepLog::Publish() {
 bool StepLog::Take(int32_t slot, int id, TObject& other, int32_t otherSlot, float x, float y, float force) {
     if (logged.discard) return true;
     const int32_t a = logged.PointOf(slot);
-    int32_t b = -1;
-    if (id == TColEvent::MASS_MASS)
-        b = logged.PointOf(otherSlot);
-    else if (id == TColEvent::MASS_ZONE)
-        b = logged.ZoneCode(static_cast<TZone&>(other));
-    else if (id == TColEvent::MASS_BOUNDS)
-        b = ContactLog::BOUNDS;
-    if (a < 0 || (b == -1 && id != TColEvent::MASS_BOUNDS)) {
+    if (a >= 0 && id == TColEvent::MASS_BOUNDS) {
+        logged.log.Bounds(a, x, y, force, side);
+        return true;
+    }
+    const int32_t b = id == TColEvent::MASS_MASS   ? logged.PointOf(otherSlot)
+                      : id == TColEvent::MASS_ZONE ? logged.ZoneCode(static_cast<TZone&>(other))
+                                                   : -1;
+    if (a < 0 || b == -1) {
         // A mass the log did not number: the queue takes over from here.
         Publish();
         return false;
     }
-    if (id == TColEvent::MASS_BOUNDS)
-        logged.log.Bounds(a, x, y, force, side);
-    else
-        logged.log.Pair(a, b, x, y, force, side);
+    logged.log.Pair(a, b, x, y, force, side);
     return true;
 }
 

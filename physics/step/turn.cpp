@@ -61,9 +61,37 @@ bool ScanLive(int32_t slot, size_t from, unsigned done, Record&& record, Count&&
     return true;
 }
 
-// The same against the masses filed in `cell`, from the cell's copies while
+// The same from copies of the candidates, four to a block (block(base)
+// gives the block of candidate base): every copy must be current until
+// outside code runs, so after each contact synced(k) brings candidate k's
+// copy up to date. Once outside code has run, the rest is read live.
+template <class Block, class Record, class Count, class Synced>
+bool ScanCopies(int32_t slot, size_t from, unsigned done, Block&& block, Record&& record, Count&& count,
+                Synced&& synced) {
+    const MassHot& m = MassStore::Hot(slot);
+    const uint64_t runs = OutsideCode::runs;
+    const size_t n = count();  // the same until outside code runs
+    for (size_t base = from; base < n; base += PASS_LANES, done = 0) {
+        for (;;) {
+            const ScanLanes& lanes = block(base);
+            const PassProbe probe(m.posX, m.posY, m.radius, m.colGroup);
+            const unsigned mask = PassMask(lanes.x, lanes.y, lanes.r, lanes.g, probe) & ~done;
+            if (mask == 0) break;
+            const int lane = __builtin_ctz(mask);
+            done = ~0u >> (31 - lane);
+            const size_t k = base + static_cast<size_t>(lane);
+            CollideSlots(slot, record(k)->slot);
+            if (OutsideCode::runs != runs) return ScanLive(slot, base, done, record, count);
+            synced(k);
+        }
+    }
+    return true;
+}
+
+// The pass against the masses filed in `cell`, from the cell's copies while
 // they are current: the scan then reads one short array and passes by a cell
-// out of reach. Once outside code has run in this iteration, copies made
+// out of reach. A contact brings both masses' copies up to date itself
+// (CollideSlots). Once outside code has run in this iteration, copies made
 // afresh would soon be out of date again: the masses are read themselves.
 bool ScanCell(int32_t slot, TGridCell& cell) {
     const auto entry = [&](size_t k) { return cell.Entries()[k]; };
@@ -75,22 +103,8 @@ bool ScanCell(int32_t slot, TGridCell& cell) {
     }
     const MassHot& m = MassStore::Hot(slot);
     if (!cell.Reach().MayReach(m.posX, m.posY, m.radius)) return true;
-    const uint64_t runs = OutsideCode::runs;
-    const size_t n = cell.EntryCount();  // the same until outside code runs
-    for (size_t base = head; base < n; base += PASS_LANES) {
-        unsigned done = 0;
-        for (;;) {
-            const ScanLanes& block = cell.Lanes()[base / PASS_LANES];
-            const PassProbe probe(m.posX, m.posY, m.radius, m.colGroup);
-            const unsigned mask = PassMask(block.x, block.y, block.r, block.g, probe) & ~done;
-            if (mask == 0) break;
-            const int lane = __builtin_ctz(mask);
-            done = ~0u >> (31 - lane);
-            CollideSlots(slot, entry(base + static_cast<size_t>(lane))->slot);
-            if (OutsideCode::runs != runs) return ScanLive(slot, base, done, entry, count);
-        }
-    }
-    return true;
+    const auto block = [&](size_t base) -> const ScanLanes& { return cell.Lanes()[base / PASS_LANES]; };
+    return ScanCopies(slot, head, 0, block, entry, count, [](size_t) {});
 }
 
 // With the grid off, the snapshot's masses as the pair filter reads them,
@@ -113,14 +127,7 @@ public:
         iteration_ = TGridCell::Iteration();
         runs_ = OutsideCode::runs;
     }
-    void Copy(size_t k, const MassHot& hot) {
-        ScanLanes& block = lanes_[k / PASS_LANES];
-        const size_t lane = k % PASS_LANES;
-        block.x[lane] = hot.posX;
-        block.y[lane] = hot.posY;
-        block.r[lane] = hot.radius;
-        block.g[lane] = hot.colGroup;
-    }
+    void Copy(size_t k, const MassHot& hot) { CopyLane(lanes_.data(), k, hot); }
     const ScanLanes& Block(size_t base) const { return lanes_[base / PASS_LANES]; }
 
 private:
@@ -221,28 +228,10 @@ void PairPass(const std::vector<int32_t>& snapshot, size_t j) {
         }
         pairRow.Refresh(snapshot);
     }
-    const MassHot& m = MassStore::Hot(slot);
-    if (m.colGroup == 0.0f) return;  // passes nobody
-    const uint64_t runs = OutsideCode::runs;
-    const size_t n = snapshot.size();  // the same until outside code runs
-    unsigned done = before;
-    for (size_t base = first; base < n; base += PASS_LANES, done = 0) {
-        for (;;) {
-            const ScanLanes& block = pairRow.Block(base);
-            const PassProbe probe(m.posX, m.posY, m.radius, m.colGroup);
-            const unsigned mask = PassMask(block.x, block.y, block.r, block.g, probe) & ~done;
-            if (mask == 0) break;
-            const int lane = __builtin_ctz(mask);
-            done = ~0u >> (31 - lane);
-            const size_t k = base + static_cast<size_t>(lane);
-            CollideSlots(slot, snapshot[k]);
-            if (OutsideCode::runs != runs) {
-                ScanLive(slot, base, done, record, count);
-                return;
-            }
-            pairRow.Copy(k, MassStore::Hot(snapshot[k]));
-        }
-    }
+    if (MassStore::Hot(slot).colGroup == 0.0f) return;  // passes nobody
+    const auto block = [](size_t base) -> const ScanLanes& { return pairRow.Block(base); };
+    const auto synced = [&](size_t k) { pairRow.Copy(k, MassStore::Hot(snapshot[k])); };
+    ScanCopies(slot, first, before, block, record, count, synced);
 }
 
 }  // namespace kinetra

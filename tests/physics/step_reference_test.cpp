@@ -351,7 +351,8 @@ void ExpectSameAsReference(const Scene& s) {
         EXPECT_GT(literal.hookCalls, 500);
     }
     if (s.response != Response::DEFAULT) {
-        EXPECT_GE(literal.responses, 150);  // where STEP_THEN_NUDGE gives the zones back
+        // STEP_THEN_NUDGE gives the zones their default response at its 150th.
+        EXPECT_GT(literal.responses, s.response == Response::STEP_THEN_NUDGE ? 149 : 200);
     }
 }
 
