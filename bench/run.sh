@@ -95,6 +95,33 @@ echo "on zone: the pile resting on a ground zone (a FILL polygon of 130 vertices
 echo "level: N crates dropped into the game's level (media/level.knz); ratio = scene median / bare pile median"
 echo "targets: on zone at most 1.25, hooked at most 1.5"
 
+# What the pile itself asks for. Two stripped kernels on the same pile: the
+# step's own arithmetic with every pair met from both sides and nothing else
+# (least work), and the yardstick's arithmetic (each pair once, no friction).
+# Their contact counts show how much work each kind of step finds in the pile;
+# the library's time per contact is its median over the least-work count.
+kernel() {
+  "${pin[@]}" "$bench" --benchmark_filter="^$1/$2/" 2>/dev/null |
+    awk -v name="$1/$2/" 'index($1, name) == 1 {
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^median_ms=/) { split($i, kv, "="); med = kv[2] }
+        if ($i ~ /^contacts=/) { split($i, kv, "="); c = kv[2]; if (c ~ /k$/) c = substr(c, 1, length(c) - 1) * 1000 }
+      }
+      print med, c }'
+}
+printf '\nWhat the pile asks for: contacts per step and ms per 1000 contacts, on one core (%s)\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
+printf '%-5s %9s %11s %9s %11s %9s %9s %11s %11s\n' N library "least work" contacts "yard kernel" contacts verlet_ref "lib/1000c" "yard/1000c"
+for n in 250 1000 4000; do
+  read -r _ lib <<<"$(pile PileGridOn "$n")"
+  read -r least lc <<<"$(kernel LeastWork "$n")"
+  read -r yk yc <<<"$(kernel VerletOnPile "$n")"
+  vr="-"; [[ $have_yard == 1 ]] && vr=$(yard "$yard_bin/verlet_ref" "$n")
+  printf '%-5s %9.3f %11.3f %9.0f %11.3f %9.0f %9s %11.3f %11.3f\n' "$n" "$lib" "$least" "$lc" "$yk" "$yc" "$vr" \
+    "$(awk -v a="$lib" -v c="$lc" 'BEGIN { print a * 1000 / c }')" "$(awk -v a="$yk" -v c="$yc" 'BEGIN { print a * 1000 / c }')"
+done
+echo "library: the bare pile (PileGridOn); least work: the step's arithmetic alone, both sides of every pair, plain arrays, no events;"
+echo "yard kernel: the yardstick's arithmetic on this pile (its time is close to verlet_ref's on the yardstick's own pile)"
+
 printf '\nCollision events, 4 contacts per pair per step\n'
 "${pin[@]}" "$bench" --benchmark_filter='^Events' 2>/dev/null | awk '/^Events/ { print }'
 
