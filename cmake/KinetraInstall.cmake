@@ -1,31 +1,53 @@
 # `cmake --install` puts the library, its public headers and a package
 # configuration in place, so that another project can use
 #   find_package(kinetra) and target_link_libraries(app kinetra::kinetra).
+# Everything installed here belongs to the component `dev`, which the Debian
+# package libkinetra-dev holds (cmake/KinetraPackage.cmake).
+#
+# Debian keeps libraries in the multiarch folder lib/<triplet>
+# (lib/x86_64-linux-gnu and the like). GNUInstallDirs picks it only for the
+# prefix /usr, so it is asked for here whatever the prefix: the package
+# (which installs under /usr) and `cmake --install BUILD --prefix DIR` get the
+# same layout, and find_package looks there in either.
+if(CMAKE_LIBRARY_ARCHITECTURE AND NOT DEFINED CMAKE_INSTALL_LIBDIR)
+  set(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE} CACHE PATH "Object code libraries (LIBDIR)")
+endif()
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/KinetraHeaders.cmake)
 
 set(KINETRA_INSTALL_INCLUDE ${CMAKE_INSTALL_INCLUDEDIR}/kinetra)
 set(KINETRA_INSTALL_CMAKE ${CMAKE_INSTALL_LIBDIR}/cmake/kinetra)
+set(KINETRA_INSTALL_DOC ${CMAKE_INSTALL_DATAROOTDIR}/doc/libkinetra-dev)
 
 foreach(target kinetra kinetra_platform)
   target_include_directories(${target} PUBLIC $<INSTALL_INTERFACE:${KINETRA_INSTALL_INCLUDE}>)
 endforeach()
 
 install(TARGETS kinetra kinetra_platform EXPORT kinetraTargets
-        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/physics/ DESTINATION ${KINETRA_INSTALL_INCLUDE}/physics
-        FILES_MATCHING PATTERN "*.h")
-# The platform's public interface; its SDL and libpng internals stay inside.
-install(FILES
-  platform/display.h platform/draw.h platform/filesys.h platform/hooks.h platform/image.h
-  platform/input.h platform/mathx.h platform/object.h platform/safe_file.h platform/stream.h
-  platform/triangulate.h
-  DESTINATION ${KINETRA_INSTALL_INCLUDE}/platform)
-install(EXPORT kinetraTargets NAMESPACE kinetra:: DESTINATION ${KINETRA_INSTALL_CMAKE})
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT dev)
+# The public headers and the internal ones they include, each in its folder.
+kinetra_public_headers(KINETRA_PUBLIC_HEADERS)
+foreach(header ${KINETRA_PUBLIC_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${PROJECT_SOURCE_DIR}/${header} DESTINATION ${KINETRA_INSTALL_INCLUDE}/${folder} COMPONENT dev)
+endforeach()
+install(EXPORT kinetraTargets NAMESPACE kinetra:: DESTINATION ${KINETRA_INSTALL_CMAKE} COMPONENT dev)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/kinetraConfig.cmake.in
   ${PROJECT_BINARY_DIR}/kinetraConfig.cmake INSTALL_DESTINATION ${KINETRA_INSTALL_CMAKE})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/kinetraConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/kinetraConfig.cmake ${PROJECT_BINARY_DIR}/kinetraConfigVersion.cmake
-        DESTINATION ${KINETRA_INSTALL_CMAKE})
+        DESTINATION ${KINETRA_INSTALL_CMAKE} COMPONENT dev)
+
+# The guide and the example programs it quotes.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${KINETRA_INSTALL_DOC}
+        COMPONENT dev FILES_MATCHING PATTERN "*.md")
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${KINETRA_INSTALL_DOC} COMPONENT dev)
+# The licence, in Debian's machine-readable copyright format.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/copyright DESTINATION ${KINETRA_INSTALL_DOC} COMPONENT dev)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${KINETRA_INSTALL_DOC}/examples
+        COMPONENT dev FILES_MATCHING PATTERN "*.cpp")
+
+include(${CMAKE_CURRENT_LIST_DIR}/KinetraPackage.cmake)

@@ -1,12 +1,13 @@
 #pragma once
-// TAdvBody: the compound body. A TBody that also owns four numbered families
-// of elements -- masses, constraints, images and rigs -- addressed by slot
-// number. Slots emptied by a removal stay counted as holes until the family's
-// CleanIndex closes them, so slot numbers a caller keeps stay valid.
-//
-// Every slot number given to an operation is checked: a number outside
-// 0 .. count - 1 is treated exactly like an empty slot (setters do nothing,
-// getters answer 0, 0.0, "" or none, Adds that name it refuse with -1).
+/// @file
+/// TAdvBody: the compound body. A TBody that also owns four numbered families
+/// of elements -- masses, constraints, images and rigs -- addressed by slot
+/// number. Slots emptied by a removal stay counted as holes until the family's
+/// CleanIndex closes them, so slot numbers a caller keeps stay valid.
+///
+/// Every slot number given to an operation is checked: a number outside
+/// 0 .. count - 1 is treated exactly like an empty slot (setters do nothing,
+/// getters answer 0, 0.0, "" or none, Adds that name it refuse with -1).
 
 #include <list>
 #include <memory>
@@ -23,19 +24,26 @@
 class TZone;
 namespace platform { class TStream; }
 
+/// The events a contact query returns.
 using TColEventList = std::list<std::shared_ptr<TColEvent>>;
 
+/// The compound body: a TBody that owns four numbered families of elements,
+/// masses, constraints, images and rigs, addressed by slot number (see the
+/// file description). Operations without a result return 0.
 class TAdvBody : public TBody {
 public:
-    // Holes cost nothing in a body file, so a loader cannot tell a real slot
-    // count from a damaged one by the bytes that follow; it accepts at most
-    // this many slots more than those bytes, and Save writes no body with more
-    // holes than this in one family, so that every saved body loads.
+    /// Holes cost nothing in a body file, so a loader cannot tell a real slot
+    /// count from a damaged one by the bytes that follow; it accepts at most
+    /// this many slots more than those bytes, and Save writes no body with more
+    /// holes than this in one family, so that every saved body loads.
     static constexpr int MAX_HOLES = 65536;
 
+    /// An empty body, in no world.
     TAdvBody() = default;
 
-    // Slot counts (holes included) and the slot arrays, which may be longer.
+    ///@{
+    /// Slot counts (holes included) and the slot arrays, which may be longer:
+    /// masses, constraints, images and rigs.
     int mIndex = 0;
     std::vector<std::shared_ptr<TMass>> mArray;
     int cIndex = 0;
@@ -44,73 +52,89 @@ public:
     std::vector<ImagePtr> iArray;
     int rIndex = 0;
     std::vector<std::shared_ptr<TRig>> rArray;
+    ///@}
 
     // --- body files ---
 
-    // Reads a body file; none when there is no such file or it is damaged.
-    // With `activate` non-zero the body is activated before it is returned.
+    /// Reads a body file; none when there is no such file or it is damaged.
+    /// With `activate` non-zero the body is activated before it is returned.
     static std::shared_ptr<TAdvBody> Load(const std::string& path, int activate);
-    // The same from an open stream; separate image files are looked for
-    // beside `path`. Reads at most the stream's remaining bytes.
+    /// The same from an open stream; separate image files are looked for
+    /// beside `path`. Reads at most the stream's remaining bytes.
     static std::shared_ptr<TAdvBody> Load(platform::TStream& stream, const std::string& path,
                                           int activate);
-    // Writes the body as a "B111" file (".knb" added to a path without an
-    // extension). The old file is replaced only once everything was written;
-    // `backup` keeps it as path + ".bak". Nothing is written for a body with
-    // more than MAX_HOLES holes in a family. Always 0.
+    /// Writes the body as a "B111" file (".knb" added to a path without an
+    /// extension). The old file is replaced only once everything was written;
+    /// `backup` keeps it as path + ".bak". Nothing is written for a body with
+    /// more than MAX_HOLES holes in a family. Always 0.
     virtual int Save(const std::string& path, int backup, int embedImages);
 
-    // An independent, inactive body with fresh local groups that draws the
-    // same image objects.
+    /// An independent, inactive body with fresh local groups that draws the
+    /// same image objects.
     virtual std::shared_ptr<TAdvBody> Copy() const;
-    // Closes the holes of all four families.
+    /// Closes the holes of all four families.
     virtual int CleanIndex();
-    // Assigns every constraint to this body: they and their masses join the
-    // world. Idempotent.
+    /// Assigns every constraint to this body: they and their masses join the
+    /// world. Idempotent.
     virtual int Activate();
-    // Releases every constraint this body holds in the world.
+    /// Releases every constraint this body holds in the world.
     virtual int DeActivate();
-    // Every rig in slot order.
+    /// Every rig in slot order.
     virtual int Draw();
 
     // --- whole-body transforms and contact queries ---
 
-    // Every unfrozen mass gains the velocity (dx, dy).
+    /// Every unfrozen mass gains the velocity (dx, dy).
     virtual int Move(float dx, float dy);
-    // Shifts the body without changing any velocity.
+    /// Shifts the body without changing any velocity.
     virtual int Translate(float dx, float dy);
-    // Puts the reference mass (lowest slot) at (x, y), every mass at rest.
+    /// Puts the reference mass (lowest slot) at (x, y), every mass at rest.
     virtual int Position(float x, float y);
-    // The reference mass's position; outputs untouched without a mass.
+    /// The reference mass's position; outputs untouched without a mass.
     virtual int GetPosition(float& x, float& y) const;
+    ///@{
+    /// The reference mass's x and y; 0 without a mass.
     virtual float GetX() const;
     virtual float GetY() const;
-    // Turns the body about its reference mass to the given absolute angle.
+    ///@}
+    /// Turns the body about its reference mass to the given absolute angle.
     virtual int Rotate(float angle);
-    // The reference constraint's angle; 0 without a constraint.
+    /// The reference constraint's angle; 0 without a constraint.
     virtual float GetRotation() const;
-    // Turns by moving positions only, so the body keeps turning.
+    /// Turns by moving positions only, so the body keeps turning.
     virtual int Spin(float angle);
-    // Turns the shape without changing any velocity.
+    /// Turns the shape without changing any velocity.
     virtual int Turn(float angle);
-    // Events of the last step between this body's masses and the other's,
-    // the zone or the world bounds; none when there is no contact.
+    /// Events of the last step between this body's masses and the other's,
+    /// the zone or the world bounds; none when there is no contact.
     virtual std::shared_ptr<TColEventList> CollideAdvBody(const std::shared_ptr<TAdvBody>& other) const;
-    virtual std::shared_ptr<TColEventList> CollideZone(const std::shared_ptr<TZone>& zone) const;
-    virtual std::shared_ptr<TColEventList> CollideBounds() const;
+    virtual std::shared_ptr<TColEventList> CollideZone(const std::shared_ptr<TZone>& zone) const;  ///< see CollideAdvBody
+    virtual std::shared_ptr<TColEventList> CollideBounds() const;  ///< see CollideAdvBody
 
     // --- masses ---
 
+    /// A new mass in the next slot, as TMass::Create makes it; returns the slot.
+    /// The mass joins the world when a constraint of the body on it is active.
     virtual int MassAdd(float x, float y, float mass, float radius, float friction, int colGroup);
-    // Also removes the rigs on the mass and the constraints that use it.
+    /// Also removes the rigs on the mass and the constraints that use it.
     virtual int MassRemove(int slot);
+    /// The highest mass slot: the slot count minus one, holes included (-1 for none).
     virtual int MassMaxIndex() const;
+    /// Swaps the masss of two slots (holes too).
     virtual int MassSwapIndex(int a, int b);
+    /// Closes the holes among the mass slots, keeping the order.
     virtual int MassCleanIndex();
+    /// 1 when the slot holds a mass, else 0.
     virtual int MassExists(int slot) const;
+    ///@{
+    /// The mass in the slot (none for an empty one), and its name.
     virtual std::shared_ptr<TMass> MassGet(int slot) const;
     virtual int MassSetName(int slot, const std::string& s);
     virtual std::string MassGetName(int slot) const;
+    ///@}
+    ///@{
+    /// The TMass operation of the same name on the mass in the slot: MassGetX(slot)
+    /// is MassGet(slot)->GetX(). An empty slot does nothing and answers 0.
     virtual int MassMove(int slot, float dx, float dy);
     virtual int MassTranslate(int slot, float dx, float dy);
     virtual int MassPosition(int slot, float x, float y);
@@ -139,29 +163,44 @@ public:
     virtual int MassSetColGroup(int slot, int g);
     virtual int MassIsActive(int slot) const;
     virtual int MassDraw(int slot);
+    ///@}
+    /// Draws every mass in slot order.
     virtual int MassDrawAll();
 
     // --- constraints ---
 
-    // One constraint at the current distance between every pair of masses.
+    /// One constraint at the current distance between every pair of masses.
     virtual int ConAddAll(float stiffness);
-    // -1 when a mass slot is empty or both name the same slot.
+    /// -1 when a mass slot is empty or both name the same slot.
     virtual int ConAdd(int mass1, int mass2, float restLength, float stiffness);
-    // Also removes the rigs that follow it; releases it from the world.
+    /// Also removes the rigs that follow it; releases it from the world.
     virtual int ConRemove(int slot);
+    /// The highest constraint slot: the slot count minus one, holes included (-1 for none).
     virtual int ConMaxIndex() const;
+    /// Swaps the constraints of two slots (holes too).
     virtual int ConSwapIndex(int a, int b);
+    /// Closes the holes among the constraint slots, keeping the order.
     virtual int ConCleanIndex();
+    /// 1 when the slot holds a constraint, else 0.
     virtual int ConExists(int slot) const;
+    ///@{
+    /// The constraint in the slot (none for an empty one), and its name.
     virtual std::shared_ptr<TConstraint> ConGet(int slot) const;
     virtual int ConSetName(int slot, const std::string& s);
     virtual std::string ConGetName(int slot) const;
-    // Assign and Free with this body.
+    ///@}
+    /// Assign and Free with this body.
     virtual int ConAssign(int slot);
+    ///@{
+    /// Releases the constraint in the slot from this body (TConstraint::Free).
     virtual int ConFree(int slot);
-    // The slot numbers of the constraint's masses.
+    ///@}
+    /// The slot numbers of the constraint's masses.
     virtual int ConGetMass1(int slot) const;
-    virtual int ConGetMass2(int slot) const;
+    virtual int ConGetMass2(int slot) const;  ///< the same for mass 2
+    ///@{
+    /// The TConstraint operation of the same name on the constraint in the slot.
+    /// An empty slot does nothing and answers 0.
     virtual int ConSetRestLength(int slot, float x);
     virtual float ConGetRestLength(int slot) const;
     virtual int ConSetStiffness(int slot, float k);
@@ -170,31 +209,46 @@ public:
     virtual float ConGetLength(int slot) const;
     virtual float ConGetStress(int slot) const;
     virtual int ConDraw(int slot);
+    ///@}
+    /// Draws every constraint in slot order.
     virtual int ConDrawAll();
 
     // --- rigs ---
 
-    // -1 when the image or the mass slot is empty; a negative or empty
-    // constraint slot gives a rig without a constraint.
+    /// -1 when the image or the mass slot is empty; a negative or empty
+    /// constraint slot gives a rig without a constraint.
     virtual int RigAdd(int image, int mass, int constraint, float angle);
+    /// Empties the slot, leaving a hole.
     virtual int RigRemove(int slot);
+    /// The highest rig slot: the slot count minus one, holes included (-1 for none).
     virtual int RigMaxIndex() const;
+    /// Swaps the rigs of two slots (holes too).
     virtual int RigSwapIndex(int a, int b);
+    /// Closes the holes among the rig slots, keeping the order.
     virtual int RigCleanIndex();
+    /// 1 when the slot holds a rig, else 0.
     virtual int RigExists(int slot) const;
+    ///@{
+    /// The rig in the slot (none for an empty one), and its name.
     virtual std::shared_ptr<TRig> RigGet(int slot) const;
     virtual int RigSetName(int slot, const std::string& s);
     virtual std::string RigGetName(int slot) const;
+    ///@}
+    /// Gives the rig the image of an image slot.
     virtual int RigSetImage(int slot, int image);
-    // The lowest image slot holding the rig's image; -1 when no slot holds it.
+    /// The lowest image slot holding the rig's image; -1 when no slot holds it.
     virtual int RigGetImage(int slot) const;
+    /// Pins the rig to the mass of a mass slot.
     virtual int RigSetMass(int slot, int mass);
-    // The mass's slot; -1 when the rig has no mass.
+    /// The mass's slot; -1 when the rig has no mass.
     virtual int RigGetMass(int slot) const;
-    // -1 or an empty constraint slot detaches.
+    /// -1 or an empty constraint slot detaches.
     virtual int RigSetConstraint(int slot, int constraint);
-    // The constraint's slot, -1 without one.
+    /// The constraint's slot, -1 without one.
     virtual int RigGetConstraint(int slot) const;
+    ///@{
+    /// The TRig operation of the same name on the rig in the slot. An empty slot
+    /// does nothing and answers 0.
     virtual int RigSetAngle(int slot, float a);
     virtual float RigGetAngle(int slot) const;
     virtual int RigSetScale(int slot, float x, float y);
@@ -206,39 +260,45 @@ public:
     virtual int RigSetBlend(int slot, int b);
     virtual int RigGetBlend(int slot) const;
     virtual int RigDraw(int slot);
+    ///@}
 
     // --- images ---
 
-    // The source is an image, or a path or stream loaded with the default
-    // flags; -1 when no image results.
+    /// The source is an image, or a path or stream loaded with the default
+    /// flags; -1 when no image results.
     virtual int ImageAdd(const ImagePtr& image);
-    virtual int ImageAdd(const std::string& path);
-    virtual int ImageAdd(platform::TStream& stream);
-    // Also removes the rigs that draw the image.
+    virtual int ImageAdd(const std::string& path);  ///< see ImageAdd(const ImagePtr&)
+    virtual int ImageAdd(platform::TStream& stream);  ///< see ImageAdd(const ImagePtr&)
+    /// Also removes the rigs that draw the image.
     virtual int ImageRemove(int slot);
+    /// The highest image slot: the slot count minus one, holes included (-1 for none).
     virtual int ImageMaxIndex() const;
+    /// Swaps the images of two slots (holes too).
     virtual int ImageSwapIndex(int a, int b);
-    // Puts a new image in the slot and switches the rigs that drew the old
-    // one; 0 when no image results.
+    /// Puts a new image in the slot and switches the rigs that drew the old
+    /// one; 0 when no image results.
     virtual int ImageReplace(int slot, const ImagePtr& image);
-    virtual int ImageReplace(int slot, const std::string& path);
-    virtual int ImageReplace(int slot, platform::TStream& stream);
+    virtual int ImageReplace(int slot, const std::string& path);  ///< see ImageReplace(int, const ImagePtr&)
+    virtual int ImageReplace(int slot, platform::TStream& stream);  ///< see ImageReplace(int, const ImagePtr&)
+    /// Closes the holes among the image slots, keeping the order.
     virtual int ImageCleanIndex();
+    /// 1 when the slot holds a image, else 0.
     virtual int ImageExists(int slot) const;
+    /// The image in the slot; none for an empty one.
     virtual ImagePtr ImageGet(int slot) const;
 
 private:
     TMass* MassAt(int slot) const;
     TConstraint* ConAt(int slot) const;
     TRig* RigAt(int slot) const;
-    // The slot holding exactly this element, or -1 (an element of another
-    // body may carry an index that means something else here).
+    /// The slot holding exactly this element, or -1 (an element of another
+    /// body may carry an index that means something else here).
     int SlotOf(const TMass* m) const;
     int SlotOf(const TConstraint* c) const;
     int ImageSlotOf(const TImage* image) const;
     int ImageAppend(ImagePtr image);
     int ImagePut(int slot, ImagePtr image);
-    // Shared by Spin and Turn: every mass to its place turned by `angle`
-    // about the reference mass, by Move or by Translate.
+    /// Shared by Spin and Turn: every mass to its place turned by `angle`
+    /// about the reference mass, by Move or by Translate.
     int TurnMasses(float angle, bool keepVelocity);
 };

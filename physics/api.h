@@ -1,10 +1,11 @@
 #pragma once
-// The free-function interface: one plain function per public operation of
-// the library's types, each forwarding to that operation. A function for a
-// method takes the object first; functions for type-level operations take
-// the operation's arguments. Functions of operations without a result
-// return nothing. No function checks its object argument: it must be a live
-// object of the named type.
+/// @file
+/// The free-function interface: one plain function per public operation of
+/// the library's types, each forwarding to that operation. A function for a
+/// method takes the object first; functions for type-level operations take
+/// the operation's arguments. Functions of operations without a result
+/// return nothing. No function checks its object argument: it must be a live
+/// object of the named type.
 
 #include <list>
 #include <memory>
@@ -22,9 +23,12 @@
 #include "platform/image.h"
 #include "platform/object.h"
 
-// --- World (TPhysics) ---
+/// @name World (TPhysics)
+///@{
 
-// Note the order: gravity y before gravity x.
+/// `PhysicsName(args)` calls `TPhysics::Name(args)`: PhysicsCreate is
+/// TPhysics::Create, PhysicsUpdate is TPhysics::Update, and so on through
+/// this group. Note the order in PhysicsCreate: gravity y before gravity x.
 std::shared_ptr<TPhysics> PhysicsCreate(float boundsMaxX, float boundsMaxY, float gravityY,
                                         float gravityX, int iterations);
 void PhysicsUpdate();
@@ -52,8 +56,13 @@ void PhysicsDrawRect(float x, float y, float w, float h);
 float PhysicsScreenX(float x, float y);
 float PhysicsScreenY(float x, float y);
 
-// --- Masses (TMass) ---
+///@}
 
+/// @name Masses (TMass)
+///@{
+
+/// `MassName(m, args)` calls `m->Name(args)`; MassCreate and MassCopy make a
+/// mass as TMass::Create and TMass::Copy do.
 std::shared_ptr<TMass> MassCreate(float x, float y, float mass, float radius, float friction,
                                   int colGroup);
 std::shared_ptr<TMass> MassCopy(const std::shared_ptr<TMass>& m);
@@ -87,8 +96,13 @@ int MassGetColGroup(const std::shared_ptr<TMass>& m);
 void MassSetColGroup(const std::shared_ptr<TMass>& m, int g);
 void MassDraw(const std::shared_ptr<TMass>& m);
 
-// --- Constraints (TConstraint) ---
+///@}
 
+/// @name Constraints (TConstraint)
+///@{
+
+/// `ConstraintName(c, args)` calls `c->Name(args)`; ConstraintCreate is
+/// TConstraint::Create.
 std::shared_ptr<TConstraint> ConstraintCreate(const std::shared_ptr<TMass>& m1,
                                               const std::shared_ptr<TMass>& m2, float restLength,
                                               float stiffness);
@@ -107,21 +121,30 @@ float ConstraintGetLength(const std::shared_ptr<TConstraint>& c);
 float ConstraintGetStress(const std::shared_ptr<TConstraint>& c);
 void ConstraintDraw(const std::shared_ptr<TConstraint>& c);
 
-// --- Bodies (TBody) ---
+///@}
 
-// A new empty body; the type has no Create of its own.
+/// @name Bodies (TBody)
+///@{
+
+/// `BodyName(body, args)` calls `body->Name(args)`; BodyCreate makes a new
+/// empty body (the type has no Create of its own).
 std::shared_ptr<TBody> BodyCreate();
 void BodySetName(const std::shared_ptr<TBody>& body, const std::string& s);
 std::string BodyGetName(const std::shared_ptr<TBody>& body);
 std::list<std::shared_ptr<TConstraint>> BodyGetConstraints(const std::shared_ptr<TBody>& body);
 void BodyClear(const std::shared_ptr<TBody>& body);
 
-// --- Compound bodies (TAdvBody) ---
+///@}
 
-// A new empty compound body.
+/// @name Compound bodies (TAdvBody)
+///@{
+
+/// `AdvBodyName(body, args)` calls `body->Name(args)`, with element slots
+/// as ints: AdvBodyMassGetX(body, 2) is body->MassGetX(2). AdvBodyCreate
+/// makes a new empty body, AdvBodyLoad is TAdvBody::Load.
 std::shared_ptr<TAdvBody> AdvBodyCreate();
 std::shared_ptr<TAdvBody> AdvBodyLoad(const std::string& path, int activate);
-// Save with a backup and the images inside the file.
+/// Saves with a backup and the images inside the file.
 void AdvBodySave(const std::shared_ptr<TAdvBody>& body, const std::string& path);
 std::shared_ptr<TAdvBody> AdvBodyCopy(const std::shared_ptr<TAdvBody>& body);
 void AdvBodyCleanIndex(const std::shared_ptr<TAdvBody>& body);
@@ -182,7 +205,7 @@ void AdvBodyMassSetColGroup(const std::shared_ptr<TAdvBody>& body, int slot, int
 int AdvBodyMassIsActive(const std::shared_ptr<TAdvBody>& body, int slot);
 void AdvBodyMassDraw(const std::shared_ptr<TAdvBody>& body, int slot);
 void AdvBodyMassDrawAll(const std::shared_ptr<TAdvBody>& body);
-// ConAddAll with stiffness 1: rigid.
+/// ConAddAll with stiffness 1: rigid.
 void AdvBodyConAddAll(const std::shared_ptr<TAdvBody>& body);
 int AdvBodyConAdd(const std::shared_ptr<TAdvBody>& body, int mass1, int mass2, float restLength,
                   float stiffness);
@@ -247,8 +270,12 @@ void AdvBodyImageCleanIndex(const std::shared_ptr<TAdvBody>& body);
 int AdvBodyImageExists(const std::shared_ptr<TAdvBody>& body, int slot);
 ImagePtr AdvBodyImageGet(const std::shared_ptr<TAdvBody>& body, int slot);
 
-// --- Rigs (TRig) ---
+///@}
 
+/// @name Rigs (TRig)
+///@{
+
+/// `RigName(rig, args)` calls `rig->Name(args)`; RigCreate is TRig::Create.
 std::shared_ptr<TRig> RigCreate(const ImagePtr& image, const std::shared_ptr<TMass>& mass,
                                 const std::shared_ptr<TConstraint>& con, float angle);
 void RigSetName(const std::shared_ptr<TRig>& rig, const std::string& s);
@@ -271,8 +298,13 @@ void RigSetBlend(const std::shared_ptr<TRig>& rig, int b);
 int RigGetBlend(const std::shared_ptr<TRig>& rig);
 void RigDraw(const std::shared_ptr<TRig>& rig);
 
-// --- Zones (TZone) ---
+///@}
 
+/// @name Zones (TZone)
+///@{
+
+/// `ZoneName(zone, args)` calls `zone->Name(args)`; ZoneCreate and ZoneLoad
+/// are TZone::Create and TZone::Load.
 std::shared_ptr<TZone> ZoneCreate(const std::vector<float>& verts, int style, float friction,
                                   int colGroup, int qtLevel);
 std::shared_ptr<TZone> ZoneLoad(const std::string& path);
@@ -290,12 +322,18 @@ int ZoneGetColGroup(const std::shared_ptr<TZone>& zone);
 void ZoneFree(const std::shared_ptr<TZone>& zone);
 void ZoneImageSet(const std::shared_ptr<TZone>& zone, const ImagePtr& image);
 void ZoneDraw(const std::shared_ptr<TZone>& zone);
-// The quadtree's leaves, filled.
+/// The quadtree's leaves, filled.
 void ZoneDrawQuadTree(const std::shared_ptr<TZone>& zone);
 void ZoneOverrideCollision(const std::shared_ptr<TZone>& zone, TZone::Response fn);
 
-// --- Collision events (TColEvent) ---
+///@}
 
+/// @name Collision events (TColEvent)
+///@{
+
+/// `ColEventName(args)` calls `TColEvent::Name(args)` for the type-level
+/// operations (Create, SetMode, Emit, Post, Poll, Peek, Seek, Flush,
+/// GetCurrent), and `event->Name()` for the getters.
 std::shared_ptr<TColEvent> ColEventCreate(const std::shared_ptr<TMass>& mass,
                                           const ObjectPtr& other, float x, float y, float force);
 void ColEventSetMode(int mode);
@@ -314,9 +352,13 @@ float ColEventGetX(const std::shared_ptr<TColEvent>& event);
 float ColEventGetY(const std::shared_ptr<TColEvent>& event);
 float ColEventGetForce(const std::shared_ptr<TColEvent>& event);
 
-// --- World, under its second name ---
+///@}
 
-// The same operations as the Physics ones above.
+/// @name World, under its second name
+///@{
+
+/// `WorldName(args)` is `PhysicsName(args)`: the same TPhysics operations
+/// under the name the world goes by in the guide.
 std::shared_ptr<TPhysics> WorldCreate(float boundsMaxX, float boundsMaxY, float gravityY,
                                       float gravityX, int iterations);
 void WorldUpdate();
@@ -327,3 +369,4 @@ void WorldSetBounds(float x1, float y1, float x2, float y2);
 void WorldSetFriction(float f);
 void WorldUseShiftedGrid(int on);
 void WorldSetGridSize(int n);
+///@}

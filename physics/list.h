@@ -1,12 +1,13 @@
 #pragma once
-// Intrusive, shared-owning doubly linked lists. Every member carries its own
-// entry (prev, next, owner), so removal through the entry is constant time and
-// moving a member from one list to another of the same kind never allocates:
-// the grid re-files every active mass on every pass.
-//
-// A list holds a shared reference to each member; the reference lives in the
-// member's entry, so a list keeps its members alive without owning storage of
-// its own. Dropping a list releases its members and clears their entries.
+/// @file
+/// Intrusive, shared-owning doubly linked lists. Every member carries its own
+/// entry (prev, next, owner), so removal through the entry is constant time and
+/// moving a member from one list to another of the same kind never allocates:
+/// the grid re-files every active mass on every pass.
+///
+/// A list holds a shared reference to each member; the reference lives in the
+/// member's entry, so a list keeps its members alive without owning storage of
+/// its own. Dropping a list releases its members and clears their entries.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,13 +19,13 @@
 
 namespace kinetra {
 
-// References released while a world step walks raw pointers taken from the
-// lists (and the lists and worlds replaced meanwhile) are parked here until
-// the step is over, so that a hook callback or a zone response that
-// deactivates, frees or re-creates something cannot pull it from under the
-// step. Outside a step releases happen at once.
-// Stamps of list changes, process-wide, so that a (list, stamp) pair names one
-// state of one list even across lists made at a reused address.
+/// References released while a world step walks raw pointers taken from the
+/// lists (and the lists and worlds replaced meanwhile) are parked here until
+/// the step is over, so that a hook callback or a zone response that
+/// deactivates, frees or re-creates something cannot pull it from under the
+/// step. Outside a step releases happen at once.
+/// Stamps of list changes, process-wide, so that a (list, stamp) pair names one
+/// state of one list even across lists made at a reused address.
 inline uint64_t listChangeStamp = 0;
 
 struct ReleaseDeferral {
@@ -55,13 +56,13 @@ struct ReleaseDeferral {
 
 }  // namespace kinetra
 
-// A member's entry in one list, or none (`owner` is null).
+/// A member's entry in one list, or none (`owner` is null).
 template <class T>
 struct TListEntry {
     T* prev = nullptr;
     T* next = nullptr;
-    void* owner = nullptr;    // the list that holds the entry
-    std::shared_ptr<T> hold;  // that list's reference to the member
+    void* owner = nullptr;    ///< the list that holds the entry
+    std::shared_ptr<T> hold;  ///< that list's reference to the member
 
     TListEntry() = default;
     TListEntry(const TListEntry&) = delete;
@@ -71,7 +72,7 @@ struct TListEntry {
     bool operator==(std::nullptr_t) const { return owner == nullptr; }
 };
 
-// An ordered list of T linked through the entry `E` of each member.
+/// An ordered list of T linked through the entry `E` of each member.
 template <class T, TListEntry<T> T::*E>
 class TObjectList {
 public:
@@ -80,23 +81,24 @@ public:
     TObjectList& operator=(const TObjectList&) = delete;
     ~TObjectList() { Clear(); }
 
-    // Appends obj and keeps `hold` (normally obj itself) as the list's
-    // reference to it; an obj listed elsewhere is moved over.
+    /// Appends obj and keeps `hold` (normally obj itself) as the list's
+    /// reference to it; an obj listed elsewhere is moved over.
     void Append(T& obj, std::shared_ptr<T> hold) {
         Refile(obj);
         (obj.*E).hold = std::move(hold);  // a previous hold is obj itself: no end here
     }
+    /// Appends obj, held by the list.
     void Append(const std::shared_ptr<T>& obj) { Append(*obj, obj); }
 
-    // Appends a member that may sit in another list of this kind, carrying
-    // its reference along; a member without one is listed unheld.
+    /// Appends a member that may sit in another list of this kind, carrying
+    /// its reference along; a member without one is listed unheld.
     void Refile(T& obj) {
         TListEntry<T>& entry = obj.*E;
         if (entry.owner) static_cast<TObjectList*>(entry.owner)->Unlink(obj);
         Link(obj);
     }
 
-    // Takes obj out of the list that holds it; nothing when it is in none.
+    /// Takes obj out of the list that holds it; nothing when it is in none.
     static void Remove(T& obj) {
         TListEntry<T>& entry = obj.*E;
         if (!entry.owner) return;
@@ -104,7 +106,7 @@ public:
         kinetra::ReleaseDeferral::Release(std::move(entry.hold));
     }
 
-    // Empties the list, releasing every member.
+    /// Empties the list, releasing every member.
     void Clear() {
         while (head_) {
             T& obj = *head_;
@@ -113,15 +115,22 @@ public:
         }
     }
 
+    /// Whether this list holds obj.
     bool Contains(const T& obj) const { return (obj.*E).owner == this; }
-    // Changes whenever a member comes or goes.
+    /// Changes whenever a member comes or goes.
     uint64_t Stamp() const { return stamp_; }
+    /// Members held.
     size_t Count() const { return count_; }
+    /// No member.
     bool IsEmpty() const { return count_ == 0; }
+    ///@{
+    /// The first and last member, and the member after obj; none past the end.
     T* First() const { return head_; }
     T* Last() const { return tail_; }
     static T* Next(const T& obj) { return (obj.*E).next; }
+    ///@}
 
+    /// The members in order, each shared.
     std::vector<std::shared_ptr<T>> ToArray() const {
         std::vector<std::shared_ptr<T>> out;
         out.reserve(count_);
@@ -129,8 +138,11 @@ public:
         return out;
     }
 
+    /// Walks the members in order, for range-for loops over a list.
     class iterator {
     public:
+        ///@{
+        /// The usual forward iterator operations.
         explicit iterator(T* p) : p_(p) {}
         T& operator*() const { return *p_; }
         T* operator->() const { return p_; }
@@ -140,12 +152,16 @@ public:
         }
         bool operator==(const iterator& o) const { return p_ == o.p_; }
         bool operator!=(const iterator& o) const { return p_ != o.p_; }
+        ///@}
 
     private:
         T* p_;
     };
+    ///@{
+    /// The range of the members, for range-for loops.
     iterator begin() const { return iterator(head_); }
     iterator end() const { return iterator(nullptr); }
+    ///@}
 
 private:
     void Link(T& obj) {

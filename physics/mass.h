@@ -1,6 +1,7 @@
 #pragma once
-// TMass: a point mass that collides as a circle. Its motion is stored
-// position-based: the velocity is position - old position, per step.
+/// @file
+/// TMass: a point mass that collides as a circle. Its motion is stored
+/// position-based: the velocity is position - old position, per step.
 
 #include <algorithm>
 #include <cmath>
@@ -19,119 +20,146 @@
 
 class TGridCell;
 
+/// A point mass that collides as a circle of its radius. Made inactive by
+/// Create; active (stepped and collided by the world) while its activation
+/// counter refCounter is above 0, which constraints assigned to a body raise.
+/// Operations without a result return 0.
 class TMass : public TObject, public std::enable_shared_from_this<TMass> {
-    // First, so that it is set before the fields below bind to its records.
+    /// First, so that it is set before the fields below bind to its records.
     int32_t slot_;
 
 public:
+    /// An inactive mass at the origin, in the mass store; Create is the way to make one.
     TMass();
     ~TMass() override;
     TMass(const TMass&) = delete;
     TMass& operator=(const TMass&) = delete;
 
-    std::string name;             // free text; "Mass" after Create
-    float& posX;                  // world units
-    float& posY;
-    float& oldPosX;               // position one step earlier
-    float& oldPosY;
-    float& mass;                  // weight in collisions and constraints; ratios only
-    float& radius;                // collision radius, world units
-    float& colGroup;              // a whole number; 0 collides with nothing
-    float& friction;              // 0..1
-    int& frozen;                  // non-zero: pinned
-    TListEntry<TMass> link;       // entry in the world's massList while active
-    TGridCell*& gridlink;         // the grid cell the mass is filed in, or none
-    int& gridx;                   // that cell
-    int& gridy;
-    int refCounter = 0;           // activation counter; active while > 0
-    int index = -1;               // slot in the indexed body that holds it; -1 none
+    std::string name;             ///< free text; "Mass" after Create
+    float& posX;                  ///< world units
+    float& posY;                  ///< world units, y down
+    float& oldPosX;               ///< position one step earlier
+    float& oldPosY;               ///< position one step earlier
+    float& mass;                  ///< weight in collisions and constraints; ratios only
+    float& radius;                ///< collision radius, world units
+    float& colGroup;              ///< a whole number; 0 collides with nothing
+    float& friction;              ///< 0..1
+    int& frozen;                  ///< non-zero: pinned
+    TListEntry<TMass> link;       ///< entry in the world's massList while active
+    TGridCell*& gridlink;         ///< the grid cell the mass is filed in, or none
+    int& gridx;                   ///< that cell
+    int& gridy;                   ///< that cell
+    int refCounter = 0;           ///< activation counter; active while > 0
+    int index = -1;               ///< slot in the indexed body that holds it; -1 none
 
-    // Next fresh group handed out for a request of group -1 (masses and zones).
+    /// Next fresh group handed out for a request of group -1 (masses and zones).
     static inline int nextColGroup = -2;
 
-    // New inactive mass at rest at (x, y); friction clamped to 0..1; group -1
-    // takes a fresh group.
+    /// New inactive mass at rest at (x, y); friction clamped to 0..1; group -1
+    /// takes a fresh group.
     static std::shared_ptr<TMass> Create(float x, float y, float mass, float radius,
                                          float friction, int colGroup);
-    // Inactive copy, in no list and no cell, with the same group and motion.
+    /// Inactive copy, in no list and no cell, with the same group and motion.
     std::shared_ptr<TMass> Copy() const;
 
+    ///@{
+    /// The free-text name.
     int SetName(const std::string& s);
     std::string GetName() const;
-    // Shifts the position only, so the velocity grows by (dx, dy); not when frozen.
+    ///@}
+    /// Shifts the position only, so the velocity grows by (dx, dy); not when frozen.
     int Move(float dx, float dy);
-    // Shifts position and old position: the velocity stays; also when frozen.
+    /// Shifts position and old position: the velocity stays; also when frozen.
     int Translate(float dx, float dy);
-    // Places the mass at rest at (x, y); also when frozen.
+    /// Places the mass at rest at (x, y); also when frozen.
     int Position(float x, float y);
+    ///@{
+    /// The position, world units (GetX is GetPositionX, GetY is GetPositionY).
     float GetPositionX() const { return posX; }
     float GetPositionY() const { return posY; }
     float GetX() const { return posX; }
     float GetY() const { return posY; }
     int GetPosition(float& x, float& y) const;
+    ///@}
+    ///@{
+    /// The weight, which only counts relative to other masses'.
     int SetMass(float m);
     float GetMass() const { return mass; }
+    ///@}
+    ///@{
+    /// The collision radius, world units.
     int SetRadius(float r);
     float GetRadius() const { return radius; }
-    // Clamped to 0..1.
+    ///@}
+    /// Clamped to 0..1.
     int SetFriction(float f);
+    /// The friction, 0..1.
     float GetFriction() const { return friction; }
-    // Zeroes the velocity and pins the mass.
+    /// Zeroes the velocity and pins the mass.
     int Freeze();
-    // Unpins; position and velocity stay as they are.
+    /// Unpins; position and velocity stay as they are.
     int Thaw();
+    /// 1 when frozen, else 0.
     int IsFrozen() const { return frozen; }
-    // World units per step; ignored when frozen.
+    /// World units per step; ignored when frozen.
     int SetVelocity(float vx, float vy);
+    /// Adds to the velocity, world units per step; ignored when frozen.
     int AddVelocity(float vx, float vy);
+    ///@{
+    /// The velocity, world units per step: position minus old position (GetVX is GetVelocityX).
     float GetVelocityX() const { return posX - oldPosX; }
     float GetVelocityY() const { return posY - oldPosY; }
     float GetVX() const { return posX - oldPosX; }
     float GetVY() const { return posY - oldPosY; }
-    // Speed, world units per step.
+    ///@}
+    /// Speed, world units per step.
     float GetVelocity() const;
-    // The group truncated towards zero; beyond the int range the nearest end
-    // of it, and 0 for NaN.
+    /// The group truncated towards zero; beyond the int range the nearest end
+    /// of it, and 0 for NaN.
     int GetColGroup() const;
-    // -1 takes a fresh group; any other value is stored.
+    /// -1 takes a fresh group; any other value is stored.
     int SetColGroup(int g);
+    /// 1 while the mass is in the world (refCounter > 0), else 0.
     int IsActive() const { return refCounter > 0 ? 1 : 0; }
+    /// The mass's slot in the compound body that holds it; -1 for none.
     int GetIndex() const { return index; }
-    // An oval through the world's view, in the caller's colour.
+    /// An oval through the world's view, in the caller's colour.
     int Draw();
-    // Activation: the first reference lists the mass in the world and files it.
+    /// Activation: the first reference lists the mass in the world and files it.
     int AddRef();
-    // Files the mass in the grid cell of its position, at the end of the cell.
+    /// Files the mass in the grid cell of its position, at the end of the cell.
     int AddToGrid();
-    // Deactivation: the last reference takes the mass out of its list and cell.
+    /// Deactivation: the last reference takes the mass out of its list and cell.
     int SubRef();
-    // Resolves an overlap with another mass: push apart by mass, friction,
-    // one MASS_MASS event. Groups are not looked at.
+    /// Resolves an overlap with another mass: push apart by mass, friction,
+    /// one MASS_MASS event. Groups are not looked at.
     int Collide(const std::shared_ptr<TMass>& other);
+    /// The same on a mass held by reference.
     int Collide(TMass& other);
 
-    // The mass's records in the mass store.
+    /// The mass's records in the mass store.
     int32_t Slot() const { return slot_; }
 
 private:
     friend class TGridCell;
     static float TakeGroup(int g);
 
-    std::shared_ptr<TMass> cellHold_;  // the cell's reference, while filed
+    std::shared_ptr<TMass> cellHold_;  ///< the cell's reference, while filed
 };
 
+/// The list type of the world's active masses (TPhysics::massList).
 using TMassList = TObjectList<TMass, &TMass::link>;
 
 namespace kinetra {
-// TMass::Collide on the masses' slots, as the world step calls it.
+/// TMass::Collide on the masses' slots, as the world step calls it.
 void CollideSlots(int32_t slotA, int32_t slotB);
 
-// Four entries of a grid cell as the pair filter reads them, column by
-// column: position, radius and group (0 for a hole or a lane past the end).
+/// Four entries of a grid cell as the pair filter reads them, column by
+/// column: position, radius and group (0 for a hole or a lane past the end).
 struct alignas(16) ScanLanes {
     float x[4] = {}, y[4] = {}, r[4] = {}, g[4] = {};
 };
-// Copies what the pair filter reads of `hot` to entry k of the blocks.
+/// Copies what the pair filter reads of `hot` to entry k of the blocks.
 inline void CopyLane(ScanLanes* blocks, size_t k, const MassHot& hot) {
     ScanLanes& block = blocks[k / PASS_LANES];
     const size_t lane = k % PASS_LANES;
@@ -142,11 +170,11 @@ inline void CopyLane(ScanLanes* blocks, size_t k, const MassHot& hot) {
 }
 }  // namespace kinetra
 
-// One cell of the world's grid: the masses filed in it, in order of filing.
-// Entries live in an array that the scan of a cell reads in sequence; a mass
-// keeps the index of its entry, so leaving a cell is constant time and
-// leaves a hole, and the holes are squeezed out (keeping the order) once
-// they make up half of the array. A cell holds its masses.
+/// One cell of the world's grid: the masses filed in it, in order of filing.
+/// Entries live in an array that the scan of a cell reads in sequence; a mass
+/// keeps the index of its entry, so leaving a cell is constant time and
+/// leaves a hole, and the holes are squeezed out (keeping the order) once
+/// they make up half of the array. A cell holds its masses.
 class TGridCell {
 public:
     TGridCell() = default;
@@ -161,11 +189,11 @@ public:
     TMass* Last() const;
     static TMass* Next(const TMass& m);
 
-    // Appends m, taking it out of the cell it was in.
+    /// Appends m, taking it out of the cell it was in.
     void Refile(TMass& m);
-    // Takes m out of its cell and lets it go; nothing when it is in none.
+    /// Takes m out of its cell and lets it go; nothing when it is in none.
     static void Remove(TMass& m);
-    // Takes every mass out.
+    /// Takes every mass out.
     void Clear();
 
     class iterator {
@@ -187,25 +215,25 @@ public:
     iterator begin() const { return iterator(this, NextIndex(-1)); }
     iterator end() const { return iterator(this, -1); }
 
-    // A hole in a cell: a record in group 0, which no group test lets through,
-    // so that the scan needs no test of its own for holes.
+    /// A hole in a cell: a record in group 0, which no group test lets through,
+    /// so that the scan needs no test of its own for holes.
     static kinetra::MassHot* Hole() {
         static kinetra::MassHot hole;
         return &hole;
     }
 
-    // Calls visit(slot) with the mass store slot of each mass, in order.
+    /// Calls visit(slot) with the mass store slot of each mass, in order.
     template <class Visit>
     void ForEachSlot(Visit&& visit) const {
         for (const kinetra::MassHot* e : entries_)
             if (e != Hole()) visit(e->slot);
     }
-    // For the step's scan: the entries in order, holes included.
+    /// For the step's scan: the entries in order, holes included.
     const kinetra::MassHot* const* Entries() const { return entries_.data(); }
     size_t EntryCount() const { return entries_.size(); }
-    // While a guard lives, no cell closes its holes or starts its array
-    // afresh: a scan of a cell that runs outside code (a collision hook, a
-    // zone response) keeps its place whatever that code files or unfiles.
+    /// While a guard lives, no cell closes its holes or starts its array
+    /// afresh: a scan of a cell that runs outside code (a collision hook, a
+    /// zone response) keeps its place whatever that code files or unfiles.
     class ScanGuard {
     public:
         ScanGuard() { ++scans_; }
@@ -213,35 +241,35 @@ public:
         ScanGuard(const ScanGuard&) = delete;
         ScanGuard& operator=(const ScanGuard&) = delete;
     };
-    // Closes the holes, keeping the order; nothing while a step scans.
+    /// Closes the holes, keeping the order; nothing while a step scans.
     void Compact() {
         if (scans_ == 0) CloseHoles();
     }
-    // The same whether a step scans or not: for a step that knows no scan
-    // of this cell is under way, as no outside code runs in it.
+    /// The same whether a step scans or not: for a step that knows no scan
+    /// of this cell is under way, as no outside code runs in it.
     void CloseHoles() {
         if (count_ < entries_.size()) Squeeze();
     }
-    // Every entry before this one is a hole: masses leave their cells
-    // mostly from the front, as they take their turns in filing order.
+    /// Every entry before this one is a hole: masses leave their cells
+    /// mostly from the front, as they take their turns in filing order.
     size_t Head() const { return head_; }
 
-    // Beside its entries a cell keeps a copy of what the pair filter reads
-    // of each, four entries to a block, and the box their circles lie in, so
-    // that the step's scan reads one short array and passes cells out of
-    // reach by. Copies made in a solver iteration stand until it ends or
-    // outside code runs (see OutsideCode), as either may have moved any
-    // mass; meanwhile, whatever of the library moves a filed mass brings
-    // its copy up to date (Sync).
+    /// Beside its entries a cell keeps a copy of what the pair filter reads
+    /// of each, four entries to a block, and the box their circles lie in, so
+    /// that the step's scan reads one short array and passes cells out of
+    /// reach by. Copies made in a solver iteration stand until it ends or
+    /// outside code runs (see OutsideCode), as either may have moved any
+    /// mass; meanwhile, whatever of the library moves a filed mass brings
+    /// its copy up to date (Sync).
     static void NewIteration() {
         ++iteration_;
         iterationRuns_ = kinetra::OutsideCode::runs;
     }
     static bool OutsideCodeRanThisIteration() { return kinetra::OutsideCode::runs != iterationRuns_; }
-    // Counts the iterations of every step, for copies that stand within one.
+    /// Counts the iterations of every step, for copies that stand within one.
     static uint64_t Iteration() { return iteration_; }
     bool CopiesFresh() const { return copiesIteration_ == iteration_ && copiesRuns_ == kinetra::OutsideCode::runs; }
-    // Copies every entry afresh from its mass.
+    /// Copies every entry afresh from its mass.
     void RefreshCopies() {
         lanes_.assign((entries_.size() + kinetra::PASS_LANES - 1) / kinetra::PASS_LANES, kinetra::ScanLanes{});
         reach_.Clear();
@@ -252,21 +280,21 @@ public:
     }
     const kinetra::ScanLanes* Lanes() const { return lanes_.data(); }
     const kinetra::ReachBox& Reach() const { return reach_; }
-    // After the library moved a mass: its copy, if it is filed.
+    /// After the library moved a mass: its copy, if it is filed.
     static void Sync(const kinetra::MassHot& hot, const kinetra::MassCold& cold) {
         if (cold.cell) cold.cell->CopyEntry(cold.cellIndex, hot);
     }
 
-    // Moves the mass in slot s to the end of this cell without touching its
-    // reference: the step re-files every mass on every pass.
+    /// Moves the mass in slot s to the end of this cell without touching its
+    /// reference: the step re-files every mass on every pass.
     void RefileSlot(int32_t s) {
         kinetra::MassCold& cold = kinetra::MassStore::Cold(s);
         if (cold.cell) cold.cell->Unlink(cold);
         Link(kinetra::MassStore::Hot(s), cold);
     }
-    // Makes the cell hold the masses in these slots, in this order, without
-    // touching their references: for a split step that starts again from
-    // the cells as it found them.
+    /// Makes the cell hold the masses in these slots, in this order, without
+    /// touching their references: for a split step that starts again from
+    /// the cells as it found them.
     void Refill(std::span<const int32_t> slots);
 
 private:
@@ -323,9 +351,9 @@ private:
             while (head_ < entries_.size() && entries_[head_] == Hole()) ++head_;
         }
     }
-    // Closes the holes, keeping the order; entries move to lower indices.
-    // Squeezes happen only between the step's scans, before the copies are
-    // made afresh: they are let go.
+    /// Closes the holes, keeping the order; entries move to lower indices.
+    /// Squeezes happen only between the step's scans, before the copies are
+    /// made afresh: they are let go.
     void Squeeze() {
         size_t to = 0;
         for (size_t k = head_; k < entries_.size(); ++k) {
@@ -338,8 +366,8 @@ private:
         head_ = 0;
         LetCopiesGo();
     }
-    // The copies no longer stand (see RefreshCopies); the blocks stay as many
-    // as the entries need.
+    /// The copies no longer stand (see RefreshCopies); the blocks stay as many
+    /// as the entries need.
     void LetCopiesGo() {
         lanes_.resize((entries_.size() + kinetra::PASS_LANES - 1) / kinetra::PASS_LANES);
         copiesIteration_ = 0;
@@ -347,14 +375,14 @@ private:
 
     static constexpr size_t INITIAL_ROOM = 32;
 
-    static inline int scans_ = 0;  // guards alive
+    static inline int scans_ = 0;  ///< guards alive
     static inline uint64_t iteration_ = 1;
-    static inline uint64_t iterationRuns_ = 0;  // outside code's runs when the iteration began
+    static inline uint64_t iterationRuns_ = 0;  ///< outside code's runs when the iteration began
     std::vector<kinetra::MassHot*> entries_;
-    std::vector<kinetra::ScanLanes> lanes_;  // entry k's copy in block k / 4, lane k % 4
+    std::vector<kinetra::ScanLanes> lanes_;  ///< entry k's copy in block k / 4, lane k % 4
     kinetra::ReachBox reach_;
-    uint64_t copiesIteration_ = 0;  // the iteration the copies were made in, and
-    uint64_t copiesRuns_ = 0;       // outside code's runs by then
+    uint64_t copiesIteration_ = 0;  ///< the iteration the copies were made in, and
+    uint64_t copiesRuns_ = 0;       ///< outside code's runs by then
     size_t count_ = 0;
     size_t head_ = 0;
 };

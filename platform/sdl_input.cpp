@@ -135,6 +135,13 @@ private:
                 quitRequested = true;
                 ++hits_[KEY_ESCAPE];
                 return 0;
+            case SDL_DROPFILE:
+            case SDL_DROPTEXT:
+                // SDL hands the dropped name to whoever takes the event off
+                // the queue; a program that wants it copies it in an event
+                // watch, which sees the event before it is queued.
+                SDL_free(e.drop.file);
+                return 0;
             default:
                 return 0;
         }

@@ -1,0 +1,21 @@
+# Fails unless the guide quotes every example program whole, exactly as it is.
+#   cmake -DGUIDE=docs/examples.md -DEXAMPLES=examples -P check_quotes.cmake
+file(READ ${GUIDE} guide)
+file(GLOB programs ${EXAMPLES}/*.cpp)
+if(NOT programs)
+  message(FATAL_ERROR "no example programs in ${EXAMPLES}")
+endif()
+set(stale "")
+foreach(program ${programs})
+  file(READ ${program} text)
+  string(FIND "${guide}" "```cpp\n${text}```" at)
+  if(at EQUAL -1)
+    get_filename_component(name ${program} NAME)
+    list(APPEND stale ${name})
+  endif()
+endforeach()
+if(stale)
+  message(FATAL_ERROR "${GUIDE} does not quote these as they are: ${stale}\n"
+                      "Copy each whole file into its ```cpp block.")
+endif()
+message(STATUS "every example is quoted as it is")

@@ -1,0 +1,60 @@
+// A rope swinging from a pinned end, and a chain bridge between two pinned
+// masses with boxes dropped onto it.
+
+#include "physics/body.h"
+#include "physics/mass.h"
+#include "samples/scenes/builders.h"
+
+namespace samples {
+
+namespace {
+
+constexpr int ROPE_LINKS = 24;
+constexpr float ROPE_LINK = 14.0f;
+constexpr int BRIDGE_LINKS = 56;
+constexpr float BRIDGE_LEFT = 560, BRIDGE_RIGHT = 1440, BRIDGE_Y = 420, BRIDGE_SAG = 50;
+
+// A chain of masses in one group along the points, each joined to the next.
+std::vector<std::shared_ptr<TMass>> AddChain(Scene& scene, const std::vector<float>& xy, float radius) {
+    auto chain = std::make_shared<TBody>();
+    std::vector<std::shared_ptr<TMass>> links;
+    for (size_t k = 0; k + 1 < xy.size(); k += 2) {
+        const int group = links.empty() ? -1 : links[0]->GetColGroup();
+        links.push_back(TMass::Create(xy[k], xy[k + 1], 1.0f, radius, 0.5f, group));
+        if (links.size() > 1) Join(*chain, links[links.size() - 2], links.back(), 1.0f);
+    }
+    scene.bodies.push_back(chain);
+    return links;
+}
+
+}  // namespace
+
+void BuildRopeBridgeScene(Scene& scene, const SceneOptions&) {
+    MakeWorld(scene, 0, 0, 1600, 900);
+    AddSolidBox(scene, -20, 860, 1620, 920);
+
+    // The rope starts level, pinned at its left end, and swings down.
+    std::vector<float> ropeXY;
+    for (int k = 0; k <= ROPE_LINKS; ++k) ropeXY.insert(ropeXY.end(), {120.0f + k * ROPE_LINK, 120.0f});
+    auto rope = AddChain(scene, ropeXY, 5.0f);
+    rope.front()->Freeze();
+    rope.back()->SetMass(4.0f);
+    rope.back()->SetRadius(14.0f);
+
+    // The bridge hangs in a shallow curve between its two pinned ends.
+    std::vector<float> bridgeXY;
+    for (int k = 0; k <= BRIDGE_LINKS; ++k) {
+        const float t = static_cast<float>(k) / BRIDGE_LINKS;
+        const float sag = BRIDGE_SAG * 4.0f * t * (1.0f - t);
+        bridgeXY.insert(bridgeXY.end(), {BRIDGE_LEFT + t * (BRIDGE_RIGHT - BRIDGE_LEFT), BRIDGE_Y + sag});
+    }
+    auto bridge = AddChain(scene, bridgeXY, 9.0f);  // links overlap: no gap to fall through
+    bridge.front()->Freeze();
+    bridge.back()->Freeze();
+    for (int k = 0; k < 5; ++k) AddBox(scene, 700.0f + k * 150.0f, 150.0f - k * 40.0f, 44.0f, 10.0f);
+
+    scene.caption = "Left: a rope of 24 links pinned at one end (red: frozen). Right: a chain bridge between "
+                    "two frozen masses catches falling boxes.";
+}
+
+}  // namespace samples
