@@ -24,37 +24,21 @@ fail() {
   exit 1
 }
 
-for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
-  command -v "$tool" >/dev/null ||
-    fail "$tool is missing; ./test.sh installs it (packages xvfb, xdotool, x11-apps, netpbm)"
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/virtual_screen.sh"
+need_screen_tools
 [[ -x $samples ]] || fail "no samples program at $samples"
 
 mkdir -p "$out"
 rm -f "$out"/screen.png "$out"/screen.xwd "$out"/display "$out"/*.log
 
-xvfb_pid=
 app_pid=
 cleanup() {
   if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then kill -9 "$app_pid" 2>/dev/null || true; fi
-  if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
+  stop_virtual_screen
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp 3>"$out/display" \
-  >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $out/display ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start"
-  sleep 0.1
-done
-[[ -s $out/display ]] || fail "Xvfb did not report a display within 10 s"
-export DISPLAY=:$(head -n 1 "$out/display")
-say "Xvfb on $DISPLAY"
+start_virtual_screen "$screen_w" "$screen_h" "$out"
 
 alive() { kill -0 "$app_pid" 2>/dev/null || fail "the program ended early"; }
 key() { timeout 5 xdotool key --window "$window" "$1" || fail "xdotool could not send $1"; }

@@ -1,0 +1,39 @@
+# The part the real-window tests share, sourced by them after they define
+# say() and fail(): the tools they need, and a virtual X server on a free
+# display for the program under test.
+
+# Fails unless every tool of a real-window test is installed.
+need_screen_tools() {
+  local tool
+  for tool in Xvfb xdotool xwd xwdtopnm pnmtopng; do
+    command -v "$tool" >/dev/null ||
+      fail "$tool is missing; ./test.sh installs it (packages xvfb, xdotool, x11-apps, netpbm)"
+  done
+}
+
+xvfb_pid=
+# Starts Xvfb with a screen of $1 x $2 and sets DISPLAY to it; its log and
+# display number go to folder $3.
+start_virtual_screen() {
+  local width=$1 height=$2 out=$3
+  # The server picks a free display number and writes it to fd 3.
+  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$out/display" \
+    >"$out/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $out/display ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended at start"
+    sleep 0.1
+  done
+  [[ -s $out/display ]] || fail "Xvfb did not report a display within 10 s"
+  export DISPLAY=:$(head -n 1 "$out/display")
+  say "Xvfb on $DISPLAY, ${width}x${height}x24"
+}
+
+# Ends the server, if it runs; for the test's exit trap.
+stop_virtual_screen() {
+  if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
