@@ -175,7 +175,10 @@ void DrawOval(float x, float y, float w, float h) {
     Placement at(x, y);
     float rx = w * 0.5f, ry = h * 0.5f;
     float screenRadius = std::max(std::fabs(rx * st.scaleX), std::fabs(ry * st.scaleY));
-    int segments = std::clamp(static_cast<int>(screenRadius * 1.5f) + 8, 12, 128);
+    // An infinite or NaN size (a mass or a view gone wild) takes the most
+    // segments rather than a cast out of the int range.
+    const float wanted = screenRadius * 1.5f;
+    int segments = !(wanted < 120.0f) ? 128 : std::max(static_cast<int>(wanted) + 8, 12);
     points.clear();
     indices.clear();
     points.push_back(at.Apply(rx, ry));
