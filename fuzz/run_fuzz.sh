@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds a file-loader fuzzer with clang and runs it for a bounded time.
-#   fuzz/run_fuzz.sh zone|body [seconds] [extra libFuzzer options...]   (default 60)
+# Builds a fuzzer with clang and runs it for a bounded time.
+#   fuzz/run_fuzz.sh zone|body|api [seconds] [extra libFuzzer options...]   (default 60)
+# zone and body load damaged files; api runs programs of API calls (see
+# run_api_fuzz.sh).
 # The growing corpus lives in fuzz/corpus-run/KIND (not kept in git), started
 # from the committed seeds in fuzz/seeds/KIND: valid files made by Save (for
 # bodies, files of every version). Inputs that crash, hang or fail the
@@ -10,11 +12,19 @@
 # KINETRA_FUZZ_BUILD picks another build folder (default build-fuzz/).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-kind=${1:?usage: fuzz/run_fuzz.sh zone|body [seconds] [libFuzzer options...]}
+kind=${1:?usage: fuzz/run_fuzz.sh zone|body|api [seconds] [libFuzzer options...]}
+max_len=65536
+findings=$kind
 case $kind in
   zone) fuzzer=zone_fuzz ;;
   body) fuzzer=body_load_fuzz ;;
-  *) echo "unknown fuzzer '$kind': zone or body" >&2; exit 2 ;;
+  api)
+    fuzzer=api_fuzz
+    max_len=2048  # programs, not files: a few hundred operations at most
+    export KINETRA_FUZZ_THREADS=${KINETRA_FUZZ_THREADS:-2}
+    findings=api-t$KINETRA_FUZZ_THREADS
+    ;;
+  *) echo "unknown fuzzer '$kind': zone, body or api" >&2; exit 2 ;;
 esac
 seeder=make_${kind}_seeds
 seconds=${2:-60}
@@ -36,6 +46,6 @@ mkdir -p "$root/fuzz/corpus-run/$kind" "$root/fuzz/corpus-run/findings"
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
-"$build/$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix="$root/fuzz/corpus-run/findings/$kind-" -print_final_stats=1 "$@" \
+"$build/$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix="$root/fuzz/corpus-run/findings/$findings-" -print_final_stats=1 "$@" \
   "$root/fuzz/corpus-run/$kind" "$seeds"
