@@ -25,6 +25,22 @@ bool Inside(const Edge& e, double x, double y) {
     return v > 0 || (v == 0 && e.topLeft);
 }
 
+// Narrows the pixels [lo, hi] of the row at height cy to those that may lie
+// inside edge e: a thin triangle across a big screen (a wedge of a huge
+// circle) then costs its own pixels, not its bounding box. The bound is a
+// pixel wider than the edge's crossing (and more for far crossings), so
+// Inside still decides every pixel that rounding could put either side.
+void NarrowToEdge(const Edge& e, double cy, double& lo, double& hi) {
+    if (e.a == 0) return;
+    const double cross = -(e.b * cy + e.c) / e.a - 0.5;  // x whose pixel centre is on the edge
+    if (std::isnan(cross)) return;
+    const double margin = 1.0 + std::fabs(cross) * 1e-9;
+    if (e.a > 0)
+        lo = std::max(lo, std::floor(cross - margin));
+    else
+        hi = std::min(hi, std::ceil(cross + margin));
+}
+
 uint8_t Mix(int s, int d, SDL_BlendMode blend, int a) {
     switch (blend) {
         case SDL_BLENDMODE_BLEND: return static_cast<uint8_t>((s * a + d * (255 - a)) / 255);
@@ -51,7 +67,12 @@ void FillTriangle(SDL_Surface* screen, SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint 
     for (int y = int(minY); y <= int(maxY); ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(screen->pixels) + size_t(y) * screen->pitch);
         double cy = y + 0.5;
-        for (int x = int(minX); x <= int(maxX); ++x) {
+        double lo = minX, hi = maxX;
+        NarrowToEdge(e0, cy, lo, hi);
+        NarrowToEdge(e1, cy, lo, hi);
+        NarrowToEdge(e2, cy, lo, hi);
+        if (!(lo <= hi)) continue;
+        for (int x = int(lo); x <= int(hi); ++x) {
             double cx = x + 0.5;
             if (!Inside(e0, cx, cy) || !Inside(e1, cx, cy) || !Inside(e2, cx, cy)) continue;
             uint32_t d = row[x];
