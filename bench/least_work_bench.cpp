@@ -49,7 +49,7 @@ struct Pile {
 
     // Cells sorted by a counting sort: the masses of cell c are
     // sorted[start[c] .. start[c + 1]).
-    std::vector<int32_t> cellOf, start, sorted;
+    std::vector<int32_t> cellOf, start, cursor, sorted;
     int64_t contacts = 0;  // pairs pushed apart, all steps
 
     size_t Count() const { return x.size(); }
@@ -65,7 +65,7 @@ struct Pile {
             ++start[static_cast<size_t>(cellOf[i]) + 1];
         }
         for (size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
-        std::vector<int32_t> cursor(start.begin(), start.end() - 1);
+        cursor.assign(start.begin(), start.end() - 1);  // kept: no allocation in the timed step
         for (size_t i = 0; i < Count(); ++i) sorted[static_cast<size_t>(cursor[cellOf[i]]++)] = static_cast<int32_t>(i);
     }
     kinetra::SolverPoint Point(size_t i) {

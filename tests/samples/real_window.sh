@@ -12,18 +12,8 @@ out=$3
 screen_w=1280
 screen_h=1024
 
-say() { echo "samples window: $*"; }
-fail() {
-  echo "samples window: FAILED: $*" >&2
-  for log in xvfb.log samples.log; do
-    if [[ -s $out/$log ]]; then
-      echo "--- $out/$log" >&2
-      tail -n 40 "$out/$log" >&2
-    fi
-  done
-  exit 1
-}
-
+screen_test="samples window"
+app_log=samples.log
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/virtual_screen.sh"
 need_screen_tools
 [[ -x $samples ]] || fail "no samples program at $samples"

@@ -1,6 +1,22 @@
-# The part the real-window tests share, sourced by them after they define
-# say() and fail(): the tools they need, and a virtual X server on a free
-# display for the program under test.
+# The part the real-window tests share: their messages, the tools they
+# need, and a virtual X server on a free display for the program under test.
+# A test sets screen_test (its name in messages), out (its folder) and
+# app_log (its program's log, in that folder), then sources this file.
+
+say() { echo "$screen_test: $*"; }
+# Ends the test with a message and the last lines of the server's and the
+# program's logs.
+fail() {
+  echo "$screen_test: FAILED: $*" >&2
+  local log
+  for log in xvfb.log "$app_log"; do
+    if [[ -s $out/$log ]]; then
+      echo "--- $out/$log" >&2
+      tail -n 40 "$out/$log" >&2
+    fi
+  done
+  exit 1
+}
 
 # Fails unless every tool of a real-window test is installed.
 need_screen_tools() {

@@ -13,18 +13,8 @@ out=$3
 screen_w=1280
 screen_h=1024
 
-say() { echo "real window: $*"; }
-fail() {
-  echo "real window: FAILED: $*" >&2
-  for log in xvfb.log game.log; do
-    if [[ -s $out/$log ]]; then
-      echo "--- $out/$log" >&2
-      tail -n 40 "$out/$log" >&2
-    fi
-  done
-  exit 1
-}
-
+screen_test="real window"
+app_log=game.log
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/virtual_screen.sh"
 need_screen_tools
 [[ -x $game ]] || fail "no game at $game"
