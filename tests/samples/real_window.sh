@@ -85,12 +85,8 @@ for step in 1 2 3 4 5 6; do
   sleep 0.1
 done
 wait_log "dragging the mass" 5
-timeout 20 xwd -root -silent >"$out/screen.xwd" || fail "xwd could not take the screenshot"
+take_screenshot
 timeout 5 xdotool mouseup 1 || true
-timeout 20 xwdtopnm <"$out/screen.xwd" 2>/dev/null | pnmtopng >"$out/screen.png" ||
-  fail "could not turn the screenshot into PNG"
-rm -f "$out/screen.xwd"
-say "screenshot: $out/screen.png"
 "$shot_check" "$out/screen.png" || fail "the screenshot does not show the samples (see $out/screen.png)"
 
 key Escape

@@ -46,6 +46,15 @@ start_virtual_screen() {
   say "Xvfb on $DISPLAY, ${width}x${height}x24"
 }
 
+# Takes a screenshot of the whole screen as $out/screen.png.
+take_screenshot() {
+  timeout 20 xwd -root -silent >"$out/screen.xwd" || fail "xwd could not take the screenshot"
+  timeout 20 xwdtopnm <"$out/screen.xwd" 2>/dev/null | pnmtopng >"$out/screen.png" ||
+    fail "could not turn the screenshot into PNG"
+  rm -f "$out/screen.xwd"
+  say "screenshot: $out/screen.png"
+}
+
 # Ends the server, if it runs; for the test's exit trap.
 stop_virtual_screen() {
   if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then

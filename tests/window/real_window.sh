@@ -97,11 +97,7 @@ kill -0 "$game_pid" 2>/dev/null || fail "the game ended while playing"
 key r
 sleep 1
 
-timeout 20 xwd -root -silent >"$out/screen.xwd" || fail "xwd could not take the screenshot"
-timeout 20 xwdtopnm <"$out/screen.xwd" 2>/dev/null | pnmtopng >"$out/screen.png" ||
-  fail "could not turn the screenshot into PNG"
-rm -f "$out/screen.xwd"
-say "screenshot: $out/screen.png"
+take_screenshot
 "$screen_check" "$out/screen.png" || fail "the screenshot does not show the level (see $out/screen.png)"
 
 key Escape
