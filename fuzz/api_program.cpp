@@ -228,7 +228,11 @@ void WorldOp(Session& s, Op op, Code& code) {
 }
 
 void Draw(Session& s, Code& code) {
-    switch (code.Byte() % 6) {
+    const int kind = code.Byte() % 6;
+    // Setting the view is cheap and changes what the program reads; every
+    // other case draws, which a hook run at every contact makes costly.
+    if (kind != 0 && s.draws++ >= MAX_DRAWS) return;
+    switch (kind) {
         case 0: {
             const float x = code.Coord(), y = code.Coord(), zoom = code.Number(), deg = code.Number();
             TPhysics::SetDrawCoords(x, y);

@@ -33,6 +33,7 @@ constexpr int MAX_HOOKS = 16;          // hook registrations per run: every even
 constexpr int MAX_WORLDS = 4;          // worlds made per run: each is a big object
 constexpr int MAX_ZONES = 24;          // zones made per run, copies and loads included
 constexpr int MAX_ZONE_VERTICES = 64;  // per zone, after vertex additions
+constexpr int MAX_DRAWS = 40;          // drawing calls per run: each may fill the whole display
 
 // Objects of one kind in order of first sight; a name is "<prefix><index>".
 template <class T>
@@ -99,6 +100,7 @@ struct Session {
     int zonesMade = 0;
     int worldsMade = 0;
     int steps = 0;
+    int draws = 0;
     int ops = 0;
     int depth = 0;
     int hookCalls = 0;
