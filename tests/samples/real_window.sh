@@ -46,7 +46,8 @@ wait_log() { seen "$1" "$2" || fail "no '$1' in the program's output within $2 s
 SDL_AUDIODRIVER=dummy "$samples" >"$out/samples.log" 2>&1 &
 app_pid=$!
 window=
-for _ in $(seq 300); do
+deadline=$((SECONDS + 30))
+while ((SECONDS < deadline)); do
   alive
   # By its title, or else by its process (the title is set just after the window opens).
   window=$(timeout 5 xdotool search --onlyvisible --name '^kinetra samples$' 2>/dev/null | head -n 1 || true)

@@ -43,6 +43,15 @@ start_virtual_screen() {
   done
   [[ -s $out/display ]] || fail "Xvfb did not report a display within 10 s"
   export DISPLAY=:$(head -n 1 "$out/display")
+  # Programs must open their window on this server: without a server SDL
+  # would quietly fall back to a driver that shows nothing.
+  export SDL_VIDEODRIVER=x11
+  # Only launch once the server answers a client.
+  for _ in $(seq 100); do
+    timeout 5 xdotool getmouselocation >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  timeout 5 xdotool getmouselocation >/dev/null 2>&1 || fail "Xvfb on $DISPLAY does not answer within 10 s"
   say "Xvfb on $DISPLAY, ${width}x${height}x24"
 }
 
