@@ -11,19 +11,11 @@ namespace samples {
 
 namespace {
 
-// The registry index of the scene, or -1.
-int SceneIndex(const std::string& name) {
-    const auto& registry = SceneRegistry();
-    for (size_t k = 0; k < registry.size(); ++k)
-        if (name == registry[k].name) return static_cast<int>(k);
-    return -1;
-}
-
 DisplayFreeResult Run(const DisplayFreeRun& run, const std::function<void(SampleApp&)>& drawPanels) {
     DisplayFreeResult result;
     SampleApp app;
     app.options.pileCrates = run.pileCrates;
-    const int index = SceneIndex(run.scene);
+    const int index = SceneIndexOf(run.scene);
     if (index >= 0) {
         app.StartScene(index);
     } else {

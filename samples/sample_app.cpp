@@ -70,9 +70,7 @@ void SampleApp::StartScene(int index) {
     showingFile = false;
     samples::StartScene(registry[static_cast<size_t>(index)], options, scene);
     overlays = scene.overlays;
-    viewMovedByUser_ = false;
-    stepStats.Clear();
-    TakeControlsFromWorld();
+    StartedAfresh();
 }
 
 void SampleApp::Restart() {
@@ -86,9 +84,7 @@ void SampleApp::Restart() {
     }
     dragged_.reset();
     StartFileScene(file, scene);
-    viewMovedByUser_ = false;
-    stepStats.Clear();
-    TakeControlsFromWorld();
+    StartedAfresh();
 }
 
 void SampleApp::OpenFile(const std::string& path) {
@@ -103,6 +99,10 @@ void SampleApp::OpenFile(const std::string& path) {
     dragged_.reset();
     StartFileScene(file, scene);
     overlays = scene.overlays;
+    StartedAfresh();
+}
+
+void SampleApp::StartedAfresh() {
     viewMovedByUser_ = false;
     stepStats.Clear();
     TakeControlsFromWorld();
@@ -204,8 +204,12 @@ void SampleApp::HandlePointer(const PointerState& p) {
 void SampleApp::StepOnce() {
     if (!TPhysics::currentWorld) return;
     ApplyControls();
+    TimedSteps(1);
+}
+
+void SampleApp::TimedSteps(int steps) {
     const double start = Seconds();
-    TPhysics::Update();
+    for (int k = 0; k < steps; ++k) TPhysics::Update();
     stepStats.Add(static_cast<float>((Seconds() - start) * 1000.0));
 }
 
@@ -223,9 +227,7 @@ bool SampleApp::Update(const PointerState& pointer, bool keysTaken) {
     ApplyControls();
     if (!controls.paused) {
         if (scene.beforeStep) scene.beforeStep();
-        const double start = Seconds();
-        for (int k = 0; k < controls.stepsPerFrame; ++k) TPhysics::Update();
-        stepStats.Add(static_cast<float>((Seconds() - start) * 1000.0));
+        TimedSteps(controls.stepsPerFrame);
     }
     float fx, fy;
     if (!viewMovedByUser_ && scene.follow && scene.follow(fx, fy)) {

@@ -75,10 +75,15 @@ public:
     float framesPerSecond = 0;
 
 private:
+    // What every start of a scene or file resets: the view, the step
+    // times, and the controls, which take the new world's settings.
+    void StartedAfresh();
     void TakeControlsFromWorld();
     void ApplyControls();
     void HandleKeys(bool keysTaken, bool& quit);
     void HandlePointer(const PointerState& pointer);
+    // Steps the world `steps` times and records their time as one entry.
+    void TimedSteps(int steps);
     void DrawCaption();
 
     WorldControls applied_;

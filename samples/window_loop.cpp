@@ -35,13 +35,6 @@ int WatchEvents(void* data, SDL_Event* event) {
     return 0;
 }
 
-int SceneIndex(const std::string& name) {
-    const auto& registry = SceneRegistry();
-    for (size_t k = 0; k < registry.size(); ++k)
-        if (name == registry[k].name) return static_cast<int>(k);
-    return -1;
-}
-
 // One line on standard output for each scene started from the keyboard
 // and each mass the mouse grabs: the real-window test reads them.
 void ReportChanges(const SampleApp& app, int sceneBefore, const TMass* draggedBefore) {
@@ -78,7 +71,7 @@ int RunWindow(int width, int height, const std::string& scene) {
     {
         SampleApp app;
         PanelState panels;
-        const int first = SceneIndex(scene);
+        const int first = SceneIndexOf(scene);
         if (!scene.empty() && first < 0) {
             app.StartScene(0);
             app.OpenFile(scene);

@@ -45,6 +45,18 @@ std::shared_ptr<TConstraint> Join(TBody& body, const std::shared_ptr<TMass>& a, 
     return con;
 }
 
+std::vector<std::shared_ptr<TMass>> AddChain(Scene& scene, const std::vector<float>& xy, float radius) {
+    auto chain = std::make_shared<TBody>();
+    std::vector<std::shared_ptr<TMass>> links;
+    for (size_t k = 0; k + 1 < xy.size(); k += 2) {
+        const int group = links.empty() ? -1 : links[0]->GetColGroup();
+        links.push_back(TMass::Create(xy[k], xy[k + 1], 1.0f, radius, 0.5f, group));
+        if (links.size() > 1) Join(*chain, links[links.size() - 2], links.back(), 1.0f);
+    }
+    scene.bodies.push_back(chain);
+    return links;
+}
+
 std::shared_ptr<TBody> AddBox(Scene& scene, float cx, float cy, float side, float radius,
                               std::vector<std::shared_ptr<TMass>>* corners) {
     static const float cornerX[4] = {-0.5f, 0.5f, 0.5f, -0.5f};

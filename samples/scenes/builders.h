@@ -27,6 +27,9 @@ std::shared_ptr<TMass> AddBall(Scene& scene, float x, float y, float radius, flo
 // A distance constraint at the masses' current distance, assigned to body.
 std::shared_ptr<TConstraint> Join(TBody& body, const std::shared_ptr<TMass>& a,
                                   const std::shared_ptr<TMass>& b, float stiffness);
+// A chain of masses in one fresh group at the points (x, y pairs), each
+// joined stiffly to the next; its masses in order.
+std::vector<std::shared_ptr<TMass>> AddChain(Scene& scene, const std::vector<float>& xy, float radius);
 // A square box of four corner masses, every pair joined, in one fresh
 // group; the corners are appended to `corners` when given.
 std::shared_ptr<TBody> AddBox(Scene& scene, float cx, float cy, float side, float radius,

@@ -27,10 +27,11 @@ const std::vector<SceneEntry>& SceneRegistry() {
     return scenes;
 }
 
-const SceneEntry* FindScene(const std::string& name) {
-    for (const SceneEntry& entry : SceneRegistry())
-        if (name == entry.name) return &entry;
-    return nullptr;
+int SceneIndexOf(const std::string& name) {
+    const auto& registry = SceneRegistry();
+    for (size_t k = 0; k < registry.size(); ++k)
+        if (name == registry[k].name) return static_cast<int>(k);
+    return -1;
 }
 
 float FitZoom(const Scene& scene) {

@@ -1,7 +1,6 @@
 // A rope swinging from a pinned end, and a chain bridge between two pinned
 // masses with boxes dropped onto it.
 
-#include "physics/body.h"
 #include "physics/mass.h"
 #include "samples/scenes/builders.h"
 
@@ -13,19 +12,6 @@ constexpr int ROPE_LINKS = 24;
 constexpr float ROPE_LINK = 14.0f;
 constexpr int BRIDGE_LINKS = 56;
 constexpr float BRIDGE_LEFT = 560, BRIDGE_RIGHT = 1440, BRIDGE_Y = 420, BRIDGE_SAG = 50;
-
-// A chain of masses in one group along the points, each joined to the next.
-std::vector<std::shared_ptr<TMass>> AddChain(Scene& scene, const std::vector<float>& xy, float radius) {
-    auto chain = std::make_shared<TBody>();
-    std::vector<std::shared_ptr<TMass>> links;
-    for (size_t k = 0; k + 1 < xy.size(); k += 2) {
-        const int group = links.empty() ? -1 : links[0]->GetColGroup();
-        links.push_back(TMass::Create(xy[k], xy[k + 1], 1.0f, radius, 0.5f, group));
-        if (links.size() > 1) Join(*chain, links[links.size() - 2], links.back(), 1.0f);
-    }
-    scene.bodies.push_back(chain);
-    return links;
-}
 
 }  // namespace
 

@@ -59,7 +59,8 @@ struct SceneEntry {
 
 // Every scene, in the order of the scene list (keys 1 .. 9 pick them).
 const std::vector<SceneEntry>& SceneRegistry();
-const SceneEntry* FindScene(const std::string& name);
+// The index of the scene called `name` in the registry, or -1.
+int SceneIndexOf(const std::string& name);
 
 // Ends whatever scene is running (and its world), then builds `entry`'s
 // world and objects into `scene`.

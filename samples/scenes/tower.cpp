@@ -1,6 +1,5 @@
 // A tower of stacked boxes and a wrecking ball on a pinned chain.
 
-#include "physics/body.h"
 #include "physics/mass.h"
 #include "samples/scenes/builders.h"
 
@@ -24,19 +23,12 @@ void BuildTowerScene(Scene& scene, const SceneOptions&) {
                    BOX_SIDE, BOX_RADIUS);
 
     // The ball starts level with its pin and swings down into the tower.
-    auto chain = std::make_shared<TBody>();
-    auto pin = TMass::Create(820, 120, 1, 4, 0.5f, -1);
-    pin->Freeze();
-    const int group = pin->GetColGroup();
-    std::shared_ptr<TMass> last = pin;
-    for (int k = 1; k <= 10; ++k) {
-        auto link = TMass::Create(820.0f - k * 50.0f, 120, 1, 4, 0.5f, group);
-        Join(*chain, last, link, 1.0f);
-        last = link;
-    }
-    last->SetMass(30.0f);
-    last->SetRadius(40.0f);
-    scene.bodies.push_back(chain);
+    std::vector<float> chainXY;
+    for (int k = 0; k <= 10; ++k) chainXY.insert(chainXY.end(), {820.0f - k * 50.0f, 120.0f});
+    auto chain = AddChain(scene, chainXY, 4.0f);
+    chain.front()->Freeze();  // the pin
+    chain.back()->SetMass(30.0f);
+    chain.back()->SetRadius(40.0f);
     scene.caption = "A tower of 12 boxes (4 masses each) and a heavy wrecking ball on a chain pinned at the top. "
                     "Press R to build it again.";
 }
