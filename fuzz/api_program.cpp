@@ -69,6 +69,14 @@ struct Callback {
 
 void Exec(Session& s, Code& code, Callback* cb);
 
+// Runs a callback's code one level deeper.
+void RunCallback(Session& s, const std::vector<uint8_t>& bytes, Callback& cb) {
+    Code code{bytes.data(), bytes.size()};
+    ++s.depth;
+    Exec(s, code, &cb);
+    --s.depth;
+}
+
 // The context of a hook registered by a program: its code.
 struct HookCode : TObject {
     std::vector<uint8_t> bytes;
@@ -84,10 +92,7 @@ ObjectPtr RunHook(int, const ObjectPtr& data, const ObjectPtr& context) {
     Callback cb;
     cb.event = std::dynamic_pointer_cast<TColEvent>(data);
     cb.result = &result;
-    Code code{bytes.data(), bytes.size()};
-    ++s->depth;
-    Exec(*s, code, &cb);
-    --s->depth;
+    RunCallback(*s, bytes, cb);
     return result;
 }
 
@@ -113,10 +118,7 @@ int RunResponse(TZone& zone, TMass& mass, float nx, float ny, float depth) {
     cb.nx = nx;
     cb.ny = ny;
     cb.depth = depth;
-    Code code{bytes.data(), bytes.size()};
-    ++s->depth;
-    Exec(*s, code, &cb);
-    --s->depth;
+    RunCallback(*s, bytes, cb);
     return 0;
 }
 
@@ -127,6 +129,14 @@ const ImagePtr& SharedImage() {
         return made;
     }();
     return image;
+}
+
+// Counts n more of something against its per-run budget; false, counting
+// nothing, when they would pass it.
+bool Take(int& made, int n, int budget) {
+    if (made + n > budget) return false;
+    made += n;
+    return true;
 }
 
 template <class T, size_t N>
@@ -190,7 +200,7 @@ void WorldOp(Session& s, Op op, Code& code) {
         case WORLD_CREATE: {
             const float w = code.Coord(), h = code.Coord(), gy = code.Number();
             const int iterations = code.Byte() % 8;
-            if (s.worldsMade++ >= MAX_WORLDS) return;
+            if (!Take(s.worldsMade, 1, MAX_WORLDS)) return;
             s.worldNames.Add(TPhysics::Create(w, h, gy, 0.0f, iterations));
             return;
         }
@@ -231,7 +241,7 @@ void Draw(Session& s, Code& code) {
     const int kind = code.Byte() % 6;
     // Setting the view is cheap and changes what the program reads; every
     // other case draws, which a hook run at every contact makes costly.
-    if (kind != 0 && s.draws++ >= MAX_DRAWS) return;
+    if (kind != 0 && !Take(s.draws, 1, MAX_DRAWS)) return;
     switch (kind) {
         case 0: {
             const float x = code.Coord(), y = code.Coord(), zoom = code.Number(), deg = code.Number();
@@ -287,16 +297,14 @@ void MassOp(Session& s, Op op, Code& code) {
             const float x = code.Coord(), y = code.Coord(), mass = code.Number(), radius = code.Number(),
                         friction = code.Number();
             const int group = code.Signed();
-            if (s.massesMade >= MAX_MASSES) return;
-            ++s.massesMade;
+            if (!Take(s.massesMade, 1, MAX_MASSES)) return;
             m = TMass::Create(x, y, mass, radius, friction, group);
             s.massNames.Add(m);
             return;
         }
         case MASS_COPY: {
             auto& from = Pick(s.masses, code);
-            if (!from || s.massesMade >= MAX_MASSES) return;
-            ++s.massesMade;
+            if (!from || !Take(s.massesMade, 1, MAX_MASSES)) return;
             m = from->Copy();
             s.massNames.Add(m);
             return;
@@ -417,8 +425,7 @@ void AdvOp(Session& s, Op op, Code& code) {
             const float x = code.Coord(), y = code.Coord(), mass = code.Number(), radius = code.Number(),
                         friction = code.Number();
             const int group = code.Signed();
-            if (!a || s.massesMade >= MAX_MASSES) return;
-            ++s.massesMade;
+            if (!a || !Take(s.massesMade, 1, MAX_MASSES)) return;
             a->MassAdd(x, y, mass, radius, friction, group);
             Adopt(s, a);
             return;
@@ -442,8 +449,7 @@ void AdvOp(Session& s, Op op, Code& code) {
         }
         case ADV_COPY: {
             auto& from = Pick(s.advs, code);
-            if (!from || s.massesMade + BodyMasses(*from) > MAX_MASSES) return;
-            s.massesMade += BodyMasses(*from);
+            if (!from || !Take(s.massesMade, BodyMasses(*from), MAX_MASSES)) return;
             a = from->Copy();
             Adopt(s, a);
             return;
@@ -460,8 +466,7 @@ void AdvOp(Session& s, Op op, Code& code) {
                 s.savedBodyMasses[j] = BodyMasses(*a);
                 return;
             }
-            if (s.savedBodies[j].empty() || s.massesMade + s.savedBodyMasses[j] > MAX_MASSES) return;
-            s.massesMade += s.savedBodyMasses[j];
+            if (s.savedBodies[j].empty() || !Take(s.massesMade, s.savedBodyMasses[j], MAX_MASSES)) return;
             platform::MemoryStream stream(s.savedBodies[j]);
             a = TAdvBody::Load(stream, path, how & 2);
             if (a) Adopt(s, a);
@@ -568,7 +573,7 @@ void ZoneOp(Session& s, Op op, Code& code) {
             const float friction = code.Number();
             const int group = code.Signed();
             const int level = code.Byte() % 6;
-            if (s.zonesMade++ >= MAX_ZONES) return;
+            if (!Take(s.zonesMade, 1, MAX_ZONES)) return;
             z = TZone::Create(verts, style, friction, group, level);
             if (z) s.zoneNames.Add(z);
             return;
@@ -605,7 +610,7 @@ void ZoneOp(Session& s, Op op, Code& code) {
             return;
         case ZONE_COPY: {
             auto& from = Pick(s.zones, code);
-            if (!from || s.zonesMade++ >= MAX_ZONES) return;
+            if (!from || !Take(s.zonesMade, 1, MAX_ZONES)) return;
             z = from->Copy();
             if (z) s.zoneNames.Add(z);
             return;
@@ -620,7 +625,7 @@ void ZoneOp(Session& s, Op op, Code& code) {
                 s.savedZones[j] = true;
                 return;
             }
-            if (!s.savedZones[j] || s.zonesMade++ >= MAX_ZONES) return;
+            if (!s.savedZones[j] || !Take(s.zonesMade, 1, MAX_ZONES)) return;
             z = TZone::Load(path);
             if (z) s.zoneNames.Add(z);
             return;

@@ -46,15 +46,30 @@ void World(Writer& w) {
         w.Int(world->gridsize);
     }
     w.End();
-    for (const char* list : {"masses", "constraints", "zones"}) {
-        w.line = list;
-        if (std::string(list) == "masses" && TPhysics::massList)
-            for (TMass* m = TPhysics::massList->First(); m; m = TMassList::Next(*m)) w.Text(w.Name(m));
-        if (std::string(list) == "constraints" && TPhysics::constraintList)
-            for (TConstraint* c = TPhysics::constraintList->First(); c; c = TConstraintList::Next(*c))
-                w.Text(w.s.conNames.Name(c));
-        if (std::string(list) == "zones" && TPhysics::zoneList)
-            for (TZone* z = TPhysics::zoneList->First(); z; z = TZoneList::Next(*z)) w.Text(w.Name(z));
+    w.line = "masses";
+    if (TPhysics::massList)
+        for (TMass* m = TPhysics::massList->First(); m; m = TMassList::Next(*m)) w.Text(w.Name(m));
+    w.End();
+    w.line = "constraints";
+    if (TPhysics::constraintList)
+        for (TConstraint* c = TPhysics::constraintList->First(); c; c = TConstraintList::Next(*c))
+            w.Text(w.s.conNames.Name(c));
+    w.End();
+    w.line = "zones";
+    if (TPhysics::zoneList)
+        for (TZone* z = TPhysics::zoneList->First(); z; z = TZoneList::Next(*z)) w.Text(w.Name(z));
+    w.End();
+}
+
+// One line per object the registry ever saw, by its index: its fields, as
+// `write` puts them, or "gone".
+template <class T, class Write>
+void Registered(Writer& w, const Registry<T>& registry, const char* prefix, Write write) {
+    const auto& items = registry.Items();
+    for (size_t k = 0; k < items.size(); ++k) {
+        w.line = prefix + std::to_string(k);
+        if (auto object = items[k].lock()) write(*object);
+        else w.Text("gone");
         w.End();
     }
 }
@@ -75,89 +90,58 @@ void Cells(Writer& w) {
 }
 
 void Masses(Writer& w) {
-    const auto& items = w.s.massNames.Items();
-    for (size_t k = 0; k < items.size(); ++k) {
-        w.line = "m" + std::to_string(k);
-        auto m = items[k].lock();
-        if (!m) {
-            w.Text("gone");
-            w.End();
-            continue;
-        }
-        for (float f : {m->posX, m->posY, m->oldPosX, m->oldPosY, m->mass, m->radius, m->colGroup, m->friction})
-            w.Bits(f);
-        w.Int(m->frozen);
-        w.Int(m->refCounter);
-        w.Int(m->index);
-        w.Int(m->gridx);
-        w.Int(m->gridy);
-        w.Text(m->gridlink ? "filed" : "unfiled");
-        w.Text(TPhysics::massList && TPhysics::massList->Contains(*m) ? "listed" : "unlisted");
-        w.Text(m->name);
-        w.End();
-    }
+    Registered(w, w.s.massNames, "m", [&w](const TMass& m) {
+        for (float f : {m.posX, m.posY, m.oldPosX, m.oldPosY, m.mass, m.radius, m.colGroup, m.friction}) w.Bits(f);
+        w.Int(m.frozen);
+        w.Int(m.refCounter);
+        w.Int(m.index);
+        w.Int(m.gridx);
+        w.Int(m.gridy);
+        w.Text(m.gridlink ? "filed" : "unfiled");
+        w.Text(TPhysics::massList && TPhysics::massList->Contains(m) ? "listed" : "unlisted");
+        w.Text(m.name);
+    });
 }
 
 void Constraints(Writer& w) {
-    const auto& items = w.s.conNames.Items();
-    for (size_t k = 0; k < items.size(); ++k) {
-        w.line = "c" + std::to_string(k);
-        if (auto c = items[k].lock()) {
-            w.Text(w.Name(c->m[0].get()));
-            w.Text(w.Name(c->m[1].get()));
-            w.Bits(c->restLength);
-            w.Bits(c->stiffness);
-            w.Int(c->refCounter);
-            w.Int(c->index);
-            w.Text(c->name);
-        } else {
-            w.Text("gone");
-        }
-        w.End();
-    }
+    Registered(w, w.s.conNames, "c", [&w](const TConstraint& c) {
+        w.Text(w.Name(c.m[0].get()));
+        w.Text(w.Name(c.m[1].get()));
+        w.Bits(c.restLength);
+        w.Bits(c.stiffness);
+        w.Int(c.refCounter);
+        w.Int(c.index);
+        w.Text(c.name);
+    });
 }
 
 void Zones(Writer& w) {
-    const auto& items = w.s.zoneNames.Items();
-    for (size_t k = 0; k < items.size(); ++k) {
-        w.line = "z" + std::to_string(k);
-        if (auto z = items[k].lock()) {
-            w.Int(z->style);
-            for (float f : {z->friction, z->offsetX, z->offsetY, z->angle, z->scaleX, z->scaleY}) w.Bits(f);
-            w.Int(z->colGroup);
-            w.Int(z->qtLevel);
-            w.Text(z->ColResponse == TZone::ColDefault ? "default" : "own");
-            w.Text("orig");
-            for (float f : z->origArea) w.Bits(f);
-            w.Text("area");
-            for (float f : z->area) w.Bits(f);
-        } else {
-            w.Text("gone");
-        }
-        w.End();
-    }
+    Registered(w, w.s.zoneNames, "z", [&w](const TZone& z) {
+        w.Int(z.style);
+        for (float f : {z.friction, z.offsetX, z.offsetY, z.angle, z.scaleX, z.scaleY}) w.Bits(f);
+        w.Int(z.colGroup);
+        w.Int(z.qtLevel);
+        w.Text(z.ColResponse == TZone::ColDefault ? "default" : "own");
+        w.Text("orig");
+        for (float f : z.origArea) w.Bits(f);
+        w.Text("area");
+        for (float f : z.area) w.Bits(f);
+    });
 }
 
 void Bodies(Writer& w) {
-    for (const auto& body : w.s.bodyNames.Items()) {
-        w.line = "body";
-        if (auto b = body.lock())
-            for (const auto& c : b->conList) w.Text(w.s.conNames.Name(c.get()));
-        w.End();
-    }
-    for (const auto& adv : w.s.advNames.Items()) {
-        w.line = "adv";
-        if (auto a = adv.lock()) {
-            for (int k = 0; k <= a->MassMaxIndex(); ++k) w.Text(w.Name(a->MassGet(k).get()));
-            w.Text("|");
-            for (int k = 0; k <= a->ConMaxIndex(); ++k) w.Text(w.s.conNames.Name(a->ConGet(k).get()));
-            w.Text("|");
-            for (const auto& c : a->conList) w.Text(w.s.conNames.Name(c.get()));
-            w.Int(a->ImageMaxIndex());
-            w.Int(a->RigMaxIndex());
-        }
-        w.End();
-    }
+    Registered(w, w.s.bodyNames, "b", [&w](const TBody& b) {
+        for (const auto& c : b.conList) w.Text(w.s.conNames.Name(c.get()));
+    });
+    Registered(w, w.s.advNames, "a", [&w](const TAdvBody& a) {
+        for (int k = 0; k <= a.MassMaxIndex(); ++k) w.Text(w.Name(a.MassGet(k).get()));
+        w.Text("|");
+        for (int k = 0; k <= a.ConMaxIndex(); ++k) w.Text(w.s.conNames.Name(a.ConGet(k).get()));
+        w.Text("|");
+        for (const auto& c : a.conList) w.Text(w.s.conNames.Name(c.get()));
+        w.Int(a.ImageMaxIndex());
+        w.Int(a.RigMaxIndex());
+    });
 }
 
 void Event(Writer& w, const char* what, const std::shared_ptr<TColEvent>& ev) {
