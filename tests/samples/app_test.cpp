@@ -88,7 +88,7 @@ TEST_F(SampleAppTest, OpensABodyAndAZoneAndRestartsThem) {
     ASSERT_TRUE(app->showingFile) << app->fileMessage;
     EXPECT_EQ(TPhysics::zoneList->Count(), 1u);
     EXPECT_GT(Masses(), 0);  // the balls that fall onto it
-    EXPECT_EQ(app->file.slots.size() > 0, true);
+    EXPECT_FALSE(app->file.slots.empty());
 }
 
 TEST_F(SampleAppTest, ControlsReachTheWorldAndOutliveARestart) {

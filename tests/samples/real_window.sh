@@ -91,13 +91,5 @@ timeout 5 xdotool mouseup 1 || true
 "$shot_check" "$out/screen.png" || fail "the screenshot does not show the samples (see $out/screen.png)"
 
 key Escape
-for _ in $(seq 150); do
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$app_pid" 2>/dev/null; then fail "the program did not exit within 15 s of Escape"; fi
-status=0
-wait "$app_pid" || status=$?
+expect_exit_after_escape "$app_pid" 15 "the program"
 app_pid=
-[[ $status == 0 ]] || fail "the program exited with status $status after Escape"
-say "the program exited with status 0 after Escape"

@@ -64,6 +64,20 @@ take_screenshot() {
   say "screenshot: $out/screen.png"
 }
 
+# After Escape: waits up to $2 seconds for process $1, a child of the test,
+# to end, and fails unless it ends with status 0; $3 names it in messages.
+expect_exit_after_escape() {
+  local pid=$1 seconds=$2 what=$3 status=0
+  for _ in $(seq $((seconds * 10))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then fail "$what did not exit within $seconds s of Escape"; fi
+  wait "$pid" || status=$?
+  [[ $status == 0 ]] || fail "$what exited with status $status after Escape"
+  say "$what exited with status 0 after Escape"
+}
+
 # Ends the server, if it runs; for the test's exit trap.
 stop_virtual_screen() {
   if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then

@@ -101,13 +101,5 @@ take_screenshot
 "$screen_check" "$out/screen.png" || fail "the screenshot does not show the level (see $out/screen.png)"
 
 key Escape
-for _ in $(seq 150); do
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$game_pid" 2>/dev/null; then fail "the game did not exit within 15 s of Escape"; fi
-status=0
-wait "$game_pid" || status=$?
+expect_exit_after_escape "$game_pid" 15 "the game"
 game_pid=
-[[ $status == 0 ]] || fail "the game exited with status $status after Escape"
-say "the game exited with status 0 after Escape"
