@@ -6,7 +6,8 @@
 #                          LeakSanitizer) and UndefinedBehaviorSanitizer,
 #                          in build-sanitize/
 #   ./test.sh --tsan       the physics tests under ThreadSanitizer, which
-#                          watches the step's second thread, in build-tsan/
+#                          watches the step's threads (every step that can
+#                          split does, on 4 threads), in build-tsan/
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 
@@ -24,6 +25,7 @@ if [[ ${1:-} == --sanitize ]]; then
 elif [[ ${1:-} == --tsan ]]; then
   KINETRA_TARGET=physics_tests scripts/setup.sh build-tsan -DKINETRA_TSAN=ON -DKINETRA_BUILD_BENCH=OFF
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  export KINETRA_TEST_THREADS=4
   cd build-tsan
   exec ctest --output-on-failure -j "$(nproc)" -R '^physics\.'
 else

@@ -2,7 +2,9 @@
 // pile has formed. The bare pile with the grid on and off, and the scenes a
 // game really runs: the pile resting on a ground zone, the pile with a
 // collision callback that passes every event on, and crates in the game's
-// own level.
+// own level. The Threads benchmarks run the grid scenes on a given number of
+// threads (second argument), and SplitEstimate costs the split's plan on more
+// threads than the machine has.
 
 #include <benchmark/benchmark.h>
 
@@ -27,24 +29,41 @@ constexpr int MEASURED_STEPS = 300;
 
 enum class Scene { BARE, GRID_OFF, ON_ZONE, HOOKED, LEVEL };
 
-void PileStep(benchmark::State& state, Scene scene) {
-    KinetraInit();
-    const int crates = static_cast<int>(state.range(0));
-    scenes::CratePile pile;
-    scenes::LevelScene level;
-    std::shared_ptr<TZone> ground;
+// The scene's world with n crates, formed; what it holds is kept in the arguments.
+bool MakeScene(Scene scene, int crates, scenes::CratePile& pile, scenes::LevelScene& level,
+               std::shared_ptr<TZone>& ground) {
     if (scene == Scene::LEVEL) {
         level = scenes::MakeLevelWorld(crates, bench::LevelPath());
-        if (!level.level) {
-            state.SkipWithError("media/level.knz not found");
-            return;
-        }
+        if (!level.level) return false;
     } else {
         pile = scenes::MakeCratePileWorld(crates, scene != Scene::GRID_OFF);
     }
     if (scene == Scene::ON_ZONE) ground = scenes::AddGroundZone();
     if (scene == Scene::HOOKED) platform::AddHook(TColEvent::colHookId, scenes::PassEventOn);
     for (int step = 0; step < FORMING_STEPS; ++step) TPhysics::Update();
+    return true;
+}
+
+void EndScene(Scene scene) {
+    if (scene == Scene::HOOKED) platform::RemoveHook(TColEvent::colHookId, scenes::PassEventOn);
+    TPhysics::Free();
+    TColEvent::Flush();
+}
+
+// `threads` as TPhysics::SetThreads (0: every core); `forced`: split every
+// step that can, however small, and never rest from it.
+void PileStep(benchmark::State& state, Scene scene, int threads = 0, bool forced = false) {
+    KinetraInit();
+    const int crates = static_cast<int>(state.range(0));
+    const kinetra::SplitSettings settings = kinetra::GetSplitSettings();
+    kinetra::SetSplitSettings(forced ? kinetra::SplitSettings{threads, 0, false} : kinetra::SplitSettings{threads});
+    scenes::CratePile pile;
+    scenes::LevelScene level;
+    std::shared_ptr<TZone> ground;
+    if (!MakeScene(scene, crates, pile, level, ground)) {
+        state.SkipWithError("media/level.knz not found");
+        return;
+    }
 
     std::vector<double> ms;
     ms.reserve(MEASURED_STEPS);
@@ -61,12 +80,41 @@ void PileStep(benchmark::State& state, Scene scene) {
     state.counters["masses"] = static_cast<double>(TPhysics::massList->Count());
     state.counters["events"] = static_cast<double>(TColEvent::eventQueue.Count());
 
-    if (scene == Scene::HOOKED) platform::RemoveHook(TColEvent::colHookId, scenes::PassEventOn);
     pile = {};
     level = {};
     ground.reset();
-    TPhysics::Free();
-    TColEvent::Flush();
+    EndScene(scene);
+    kinetra::SetSplitSettings(settings);
+}
+
+// The split's plan on 2, 4 and 8 threads, costed turn by turn on one thread
+// over 20 steps of the formed scene: the speed-up each allows (work over the
+// longest chain of turns that wait for one another).
+void SplitEstimate(benchmark::State& state, Scene scene) {
+    KinetraInit();
+    scenes::CratePile pile;
+    scenes::LevelScene level;
+    std::shared_ptr<TZone> ground;
+    if (!MakeScene(scene, static_cast<int>(state.range(0)), pile, level, ground)) {
+        state.SkipWithError("media/level.knz not found");
+        return;
+    }
+    const std::vector<int> counts = {2, 4, 8};
+    std::vector<double> work(counts.size()), chain(counts.size());
+    for (auto _ : state) {
+        kinetra::EstimateNextStep(counts);
+        TPhysics::Update();
+        const std::vector<kinetra::SplitEstimate> estimates = kinetra::GetSplitEstimates();
+        for (size_t k = 0; k < estimates.size() && k < counts.size(); ++k) {
+            work[k] += estimates[k].work;
+            chain[k] += estimates[k].chain;
+        }
+    }
+    for (size_t k = 0; k < counts.size(); ++k)
+        state.counters["speedup_" + std::to_string(counts[k])] = chain[k] > 0 ? work[k] / chain[k] : 0;
+    pile = {};
+    level = {};
+    EndScene(scene);
 }
 
 void PileGridOn(benchmark::State& state) { PileStep(state, Scene::BARE); }
@@ -74,6 +122,12 @@ void PileGridOff(benchmark::State& state) { PileStep(state, Scene::GRID_OFF); }
 void PileOnZone(benchmark::State& state) { PileStep(state, Scene::ON_ZONE); }
 void PileHooked(benchmark::State& state) { PileStep(state, Scene::HOOKED); }
 void LevelCrates(benchmark::State& state) { PileStep(state, Scene::LEVEL); }
+void ThreadsBare(benchmark::State& state) { PileStep(state, Scene::BARE, static_cast<int>(state.range(1))); }
+void ThreadsOnZone(benchmark::State& state) { PileStep(state, Scene::ON_ZONE, static_cast<int>(state.range(1))); }
+void ThreadsLevel(benchmark::State& state) { PileStep(state, Scene::LEVEL, static_cast<int>(state.range(1))); }
+void SplitCurve(benchmark::State& state) { PileStep(state, Scene::BARE, static_cast<int>(state.range(1)), true); }
+void EstimateBare(benchmark::State& state) { SplitEstimate(state, Scene::BARE); }
+void EstimateLevel(benchmark::State& state) { SplitEstimate(state, Scene::LEVEL); }
 
 }  // namespace
 
@@ -84,3 +138,12 @@ PILE_BENCHMARK(PileGridOff)->Arg(250)->Arg(1000);
 PILE_BENCHMARK(PileOnZone)->Arg(250)->Arg(1000)->Arg(4000);
 PILE_BENCHMARK(PileHooked)->Arg(250)->Arg(1000)->Arg(4000);
 PILE_BENCHMARK(LevelCrates)->Arg(250)->Arg(1000)->Arg(4000);
+// Threads 0: the library's default, every core with the split resting while it does not pay.
+#define THREADS_BENCHMARK(name) PILE_BENCHMARK(name)->ArgsProduct({{250, 1000, 4000}, {0, 1, 2}})
+THREADS_BENCHMARK(ThreadsBare);
+THREADS_BENCHMARK(ThreadsOnZone);
+THREADS_BENCHMARK(ThreadsLevel);
+// Where the split starts to pay: the bare pile from 64 crates (256 masses) up.
+PILE_BENCHMARK(SplitCurve)->ArgsProduct({{64, 128, 256, 512, 1024}, {1, 2}});
+BENCHMARK(EstimateBare)->Arg(4000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(EstimateLevel)->Arg(4000)->Iterations(20)->Unit(benchmark::kMillisecond);

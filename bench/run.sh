@@ -79,6 +79,61 @@ done
 echo "mean, median: on one core; 2 threads: the median on every core, where a big grid step splits over two threads"
 echo "ratio = our median / yardstick median (the yardsticks run on one core); targets against verlet_ref: at most 1.3 at N = 250, 1.0 at N = 1000 and 4000"
 
+# The step on one thread and on two, every core allowed: what a user gets
+# from TPhysics::SetThreads(1) and SetThreads(2).
+printf '\nThreads: median ms per step on one thread and on two, every core allowed (%s)\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
+printf '%-5s %9s %9s %7s %9s %9s %7s %9s %9s %7s\n' N "bare 1T" "bare 2T" ratio "zone 1T" "zone 2T" ratio \
+  "level 1T" "level 2T" ratio
+for n in 250 1000 4000; do
+  row=()
+  for scene in ThreadsBare ThreadsOnZone ThreadsLevel; do
+    read -r _ one <<<"$(pile "$scene" "$n/1" all)"
+    read -r _ two <<<"$(pile "$scene" "$n/2" all)"
+    row+=("$one" "$two" "$(awk -v a="$two" -v b="$one" 'BEGIN { printf "%.2f", a / b }')")
+  done
+  printf '%-5s %9.3f %9.3f %7s %9.3f %9.3f %7s %9.3f %9.3f %7s\n' "$n" "${row[@]}"
+done
+echo "bare: the crate pile; zone: the pile on a ground zone; level: N crates in the game's level; ratio = 2T / 1T"
+echo "targets: at most 0.6 at N = 1000 and 4000, at most 1.0 at N = 250"
+
+# The same while another program keeps the first core busy: the default
+# setting (every core) must rest from the split rather than wait for a core
+# it does not get.
+if [[ ${#pin[@]} -gt 0 ]]; then
+  printf '\nThreads with another process busy on core 0: median ms per step\n'
+  printf '%-5s %-7s %9s %9s %7s\n' N scene "1T" default ratio
+  taskset -c 0 sh -c 'while :; do :; done' &
+  busy=$!
+  for n in 1000 4000; do
+    for scene in ThreadsBare ThreadsLevel; do
+      read -r _ one <<<"$(pile "$scene" "$n/1" all)"
+      read -r _ def <<<"$(pile "$scene" "$n/0" all)"
+      printf '%-5s %-7s %9.3f %9.3f %7s\n' "$n" "${scene#Threads}" "$one" "$def" \
+        "$(awk -v a="$def" -v b="$one" 'BEGIN { printf "%.2f", a / b }')"
+    done
+  done
+  kill "$busy"
+  echo "target: default at most 1.1 x one thread"
+fi
+
+printf '\nWhere the split starts to pay: the bare pile split on every step that can, median ms per step\n'
+printf '%-7s %-7s %9s %9s %7s\n' crates masses "1T" "2T" ratio
+for n in 64 128 256 512 1024; do
+  read -r _ one <<<"$(pile SplitCurve "$n/1" all)"
+  read -r _ two <<<"$(pile SplitCurve "$n/2" all)"
+  printf '%-7s %-7s %9.3f %9.3f %7s\n' "$n" $((4 * n)) "$one" "$two" "$(awk -v a="$two" -v b="$one" 'BEGIN { printf "%.2f", a / b }')"
+done
+
+printf '\nPast two cores, on paper: the speed-up the split plan allows at N = 4000 (work over the longest chain of waiting turns)\n'
+printf '%-7s %9s %9s %9s\n' scene "2 bands" "4 bands" "8 bands"
+for scene in EstimateBare EstimateLevel; do
+  "$bench" --benchmark_filter="^$scene/4000/" 2>/dev/null |
+    awk -v s="$scene" 'index($1, s "/4000") == 1 {
+      for (i = 1; i <= NF; i++) if ($i ~ /^speedup_/) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      printf "%-7s %9.2f %9.2f %9.2f\n", (s == "EstimateBare" ? "bare" : "level"), v["speedup_2"], v["speedup_4"], v["speedup_8"] }'
+done
+echo "targets: at least 3.2 at 4 threads and 5 at 8"
+
 # The scenes a game runs, against the bare pile of the same N, all on one core.
 printf '\nScenes a game runs, median ms per step on one core, grid on (%s)\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
 printf '%-5s %9s %9s %7s %9s %7s %9s %7s\n' N bare "on zone" ratio hooked ratio level ratio

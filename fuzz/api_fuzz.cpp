@@ -7,8 +7,9 @@
 // live mass, an empty event queue, no hook -- and everything it made must be
 // gone once it has freed the world, dropped its objects and flushed.
 //
-// KINETRA_FUZZ_THREADS=1 keeps the step on one thread; 2 (the default) lets
-// it split wherever it can, down to worlds of two masses.
+// The step splits wherever it can, down to worlds of two masses, on 1 to 4
+// threads as the input picks; KINETRA_FUZZ_THREADS=n fixes the count (1
+// keeps the step on one thread).
 // KINETRA_API_FUZZ_SHOW=1 prints the state each input ends in.
 //
 // Built and run by fuzz/run_api_fuzz.sh; tests/physics/api_replay_test.cpp
@@ -16,6 +17,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -103,7 +105,22 @@ std::vector<std::string> Run(const uint8_t* data, size_t size, apifuzz::Session:
     return state;
 }
 
+int fixedThreads = 0;  // 0: the input picks
+
+// The input's thread count: 1 to 4, from a hash of its bytes, so that every
+// program is tried on several counts as the fuzzer mutates it.
+int ThreadsFor(const uint8_t* data, size_t size) {
+    if (fixedThreads > 0) return fixedThreads;
+    uint32_t hash = 2166136261u;
+    for (size_t k = 0; k < size; ++k) hash = (hash ^ data[k]) * 16777619u;
+    return 1 + static_cast<int>(hash % 4);
+}
+
 }  // namespace
+
+namespace apifuzz {
+void UseThreads(int threads) { fixedThreads = std::max(threads, 0); }
+}  // namespace apifuzz
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     KinetraInit();
@@ -117,11 +134,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     });
     show = std::getenv("KINETRA_API_FUZZ_SHOW") != nullptr;
     const char* threads = std::getenv("KINETRA_FUZZ_THREADS");
-    kinetra::SetSplitSettings({threads ? std::atoi(threads) : 2, 2});
+    apifuzz::UseThreads(threads ? std::atoi(threads) : 0);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    kinetra::SetSplitSettings({ThreadsFor(data, size), 2, false});
     const std::vector<std::string> library = Run(data, size, [] { return TPhysics::Update(); });
     const std::vector<std::string> literal = Run(data, size, [] { return reference::Update(); });
     if (show) {

@@ -3,8 +3,8 @@
 #   fuzz/run_api_fuzz.sh [seconds] [extra libFuzzer options...]   (default 60)
 # Every input is a program of API calls run with the library's step and with
 # the reference step of the tests (see fuzz/api_fuzz.cpp).
-# KINETRA_FUZZ_THREADS=1 keeps the step on one thread; 2 (the default) lets
-# it split wherever it can. The growing corpus lives in fuzz/corpus-run/api
+# The step splits wherever it can, on 1 to 4 threads as each input picks;
+# KINETRA_FUZZ_THREADS=n fixes the count (1 keeps the step on one thread). The growing corpus lives in fuzz/corpus-run/api
 # (not kept in git), started from the seeds in fuzz/seeds/api, which
 # make_api_seeds writes when the folder is empty. Inputs that crash, hang,
 # leak or end the two steps differently go to fuzz/corpus-run/findings/ as

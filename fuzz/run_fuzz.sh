@@ -21,8 +21,8 @@ case $kind in
   api)
     fuzzer=api_fuzz
     max_len=2048  # programs, not files: a few hundred operations at most
-    export KINETRA_FUZZ_THREADS=${KINETRA_FUZZ_THREADS:-2}
-    findings=api-t$KINETRA_FUZZ_THREADS
+    # Each input picks 1 to 4 threads unless KINETRA_FUZZ_THREADS fixes the count.
+    findings=api-t${KINETRA_FUZZ_THREADS:-any}
     ;;
   *) echo "unknown fuzzer '$kind': zone, body or api" >&2; exit 2 ;;
 esac

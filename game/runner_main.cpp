@@ -3,7 +3,7 @@
 // count, screenshots every K frames and a per-frame trace.
 //
 //   dustrunner_runner [--frames N] [--script FILE] [--mode 800|1024]
-//                     [--shots DIR] [--every K] [--trace FILE] [--seed S]
+//                     [--shots DIR] [--every K] [--trace FILE] [--seed S] [--threads T]
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "game/thrust.h"
 #include "physics/advbody.h"
 #include "physics/colevent.h"
+#include "physics/world.h"
 #include "physics/zone.h"
 #include "platform/display.h"
 #include "platform/input.h"
@@ -32,12 +33,13 @@ struct Options {
     int every = 0;
     std::string trace;
     unsigned long long seed = 0;
+    int threads = 0;  // as TPhysics::SetThreads
 };
 
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "%s\nusage: dustrunner_runner [--frames N] [--script FILE] [--mode 800|1024] "
-                 "[--shots DIR] [--every K] [--trace FILE] [--seed S]\n",
+                 "[--shots DIR] [--every K] [--trace FILE] [--seed S] [--threads T]\n",
                  why);
     return 2;
 }
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
         else if (arg == "--every") opt.every = std::atoi(value);
         else if (arg == "--trace") opt.trace = value;
         else if (arg == "--seed") opt.seed = std::strtoull(value, nullptr, 10);
+        else if (arg == "--threads") opt.threads = std::atoi(value);
         else return Usage(("unknown option " + arg).c_str());
     }
 
@@ -85,6 +88,7 @@ int main(int argc, char** argv) {
 
     auto input = std::make_shared<platform::ScriptedInput>();
     if (opt.seed) platform::SeedRnd(opt.seed);
+    TPhysics::SetThreads(opt.threads);
     if (std::string problem = dustrunner::StartOnMemoryDisplay(opt.width, opt.height, input); !problem.empty()) {
         std::fprintf(stderr, "%s\n", problem.c_str());
         return 1;

@@ -19,6 +19,8 @@ void PhysicsGetBounds(float& minX, float& minY, float& maxX, float& maxY) {
 void PhysicsSetFriction(float f) { TPhysics::SetFriction(f); }
 void PhysicsUseShiftedGrid(int on) { TPhysics::UseShiftedGrid(on); }
 void PhysicsSetGridSize(int n) { TPhysics::SetGridSize(n); }
+void PhysicsSetThreads(int n) { TPhysics::SetThreads(n); }
+int PhysicsGetThreads() { return TPhysics::GetThreads(); }
 void PhysicsSetDrawCoords(float x, float y) { TPhysics::SetDrawCoords(x, y); }
 void PhysicsSetDrawZoom(float z) { TPhysics::SetDrawZoom(z); }
 void PhysicsSetDrawRotation(float deg) { TPhysics::SetDrawRotation(deg); }

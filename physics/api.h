@@ -40,6 +40,8 @@ void PhysicsGetBounds(float& minX, float& minY, float& maxX, float& maxY);
 void PhysicsSetFriction(float f);
 void PhysicsUseShiftedGrid(int on);
 void PhysicsSetGridSize(int n);
+void PhysicsSetThreads(int n);
+int PhysicsGetThreads();
 void PhysicsSetDrawCoords(float x, float y);
 void PhysicsSetDrawZoom(float z);
 void PhysicsSetDrawRotation(float deg);

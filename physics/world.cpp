@@ -9,6 +9,7 @@
 #include "physics/step/split.h"
 #include "physics/step/step_log.h"
 #include "physics/step/turn.h"
+#include "physics/zone.h"
 #include "platform/display.h"
 #include "platform/hooks.h"
 
@@ -69,6 +70,18 @@ void ReadRelaxation() {
     static const std::vector<TConstraint*> none;
     const TConstraintList* constraints = TPhysics::constraintList.get();
     relaxation.Read(constraints ? ItemsOf(*constraints) : none);
+}
+
+// Whether the zones let the iterations split: none runs code of the
+// caller's. Their indexes are built here, as the split's threads read them
+// at once.
+bool ZonesLetSplit() {
+    const TZoneList* zones = TPhysics::zoneList.get();
+    if (!zones) return true;
+    for (TZone* z = zones->First(); z; z = TZoneList::Next(*z))
+        if (!z->RunsNoOutsideCode()) return false;
+    for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) z->PrepareTouches();
+    return true;
 }
 
 // The snapshot array of the last step, kept for its storage.
@@ -159,6 +172,15 @@ int TPhysics::SetGridSize(int n) {
     return 0;
 }
 
+int TPhysics::SetThreads(int n) {
+    kinetra::SplitSettings settings = kinetra::GetSplitSettings();
+    settings.threads = std::max(n, 0);
+    kinetra::SetSplitSettings(settings);
+    return 0;
+}
+
+int TPhysics::GetThreads() { return kinetra::SplitThreads(); }
+
 int TPhysics::Update() {
     if (!currentWorld) return 0;
     // Objects, lists and worlds let go of while the step runs stay alive
@@ -195,13 +217,13 @@ int TPhysics::Update() {
     TColEvent::FlushForStep();
 
     // C. Solver iterations. While nothing outside the library can see the
-    // queue, the contacts go to the step's log. With no zone either, no
-    // outside code can run until the iterations end: a big world's may run
-    // split between two threads.
+    // queue, the contacts go to the step's log. With no zone that runs code
+    // of the caller's either, no outside code can run until the iterations
+    // end: a big world's may run split between threads.
     const int iterations = currentWorld ? currentWorld->i : 0;
     const bool logging = iterations > 0 && massList && StepLog::Begin(*currentWorld, SlotsOf(*massList));
     if (iterations > 0) ReadRelaxation();
-    if (logging && currentWorld->gridon && (!zoneList || zoneList->IsEmpty())) {
+    if (logging && currentWorld->gridon && ZonesLetSplit()) {
         const auto& slots = SlotsOf(*massList);
         if (kinetra::RunSplitIterations(*currentWorld, slots, relaxation, iterations, kinetra::SplitTurn)) {
             StepLog::Publish();

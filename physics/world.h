@@ -90,6 +90,17 @@ public:
     static int UseShiftedGrid(int on);
     /// Cells per axis clamped to 8..64, sized to the bounds of the moment.
     static int SetGridSize(int n);
+    /// The threads a step may use, for every world of the process from the
+    /// next step on: 0 or less, one per usable core (the default); 1, the
+    /// calling thread alone; more, at most n. A step uses more than one only
+    /// with the grid on, in a world big enough to gain from it, and while no
+    /// code of the caller's can run in it: no hook on the collision event id,
+    /// no zone of a derived class or with a response of the caller's, and no
+    /// event posted since the last step. The result is the same to the bit
+    /// for every count.
+    static int SetThreads(int n);
+    /// The count in force: the cores for a setting of 0 or less, else the setting.
+    static int GetThreads();
 
     /// The view: the world point shown at the centre of the screen.
     static int SetDrawCoords(float x, float y);

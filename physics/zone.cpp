@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "physics/colevent.h"
 #include "physics/mass.h"
@@ -12,6 +13,7 @@
 #include "physics/zone_index.h"
 #include "platform/draw.h"
 #include "platform/filesys.h"
+#include "platform/hooks.h"
 #include "platform/mathx.h"
 #include "platform/safe_file.h"
 #include "platform/stream.h"
@@ -455,11 +457,21 @@ bool TZone::Touches(float mx, float my, float r, ZoneContact& c) const {
     return c.depth > 0.0f;
 }
 
+void TZone::PrepareTouches() const {
+    if (style >= LINE && style <= HOLE) Index();
+}
+
+bool TZone::RunsNoOutsideCode() const {
+    return typeid(*this) == typeid(TZone) && (!ColResponse || ColResponse == ColDefault);
+}
+
 void TZone::Respond(TMass& mass, const ZoneContact& c) {
-    // The response and the event's hooks may free this zone; it lives until
-    // the event is out.
-    std::shared_ptr<TZone> keep = weak_from_this().lock();
     Response respond = ColResponse ? ColResponse : ColDefault;
+    // The response and the event's hooks may free this zone; it lives until
+    // the event is out. Without them nothing can, and threads of a split
+    // step need not share the count.
+    std::shared_ptr<TZone> keep;
+    if (respond != ColDefault || platform::HasHooks(TColEvent::colHookId)) keep = weak_from_this().lock();
     if (respond != ColDefault) TColEvent::BeforeOutsideCode();
     respond(*this, mass, c.nx, c.ny, c.depth);
     TColEvent::EmitContact(mass, TColEvent::MASS_ZONE, *this, c.x, c.y, c.depth);

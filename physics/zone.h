@@ -221,6 +221,12 @@ public:
     bool Touches(float mx, float my, float r, ZoneContact& contact) const;
     /// Runs the collision response for the contact and emits its MASS_ZONE event.
     void Respond(TMass& mass, const ZoneContact& contact);
+    /// Builds what Touches reads on first use, so that several threads may
+    /// then call Touches at once.
+    void PrepareTouches() const;
+    /// Whether a step may take this zone's contacts on any thread: a zone of
+    /// this class with the default response, which runs nothing of the caller's.
+    bool RunsNoOutsideCode() const;
     /// Push out along n by depth, then contact friction on the current position.
     static int ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth);
 

@@ -19,13 +19,14 @@ void ContactLog::Reset(int32_t points, bool replace) {
     replace_ = replace;
 }
 
-void ContactLog::Split(size_t records, size_t blocks) {
-    records_.Split(0, records);
-    blocks_.Split(static_cast<size_t>(points_), blocks);
+void ContactLog::Split(int sides, size_t records, size_t blocks) {
+    sides = std::clamp(sides, 1, MAX_SIDES);
+    records_.Split(sides, 0, records);
+    blocks_.Split(sides, static_cast<size_t>(points_), blocks);
 }
 
 void ContactLog::BeginIteration() {
-    for (int side = 0; side < 2; ++side) iterationStarts_[side].push_back(records_.shares[side].next);
+    for (int side = 0; side < records_.sides; ++side) iterationStarts_[side].push_back(records_.shares[side].next);
 }
 
 std::span<const ContactLog::Record> ContactLog::Records() {
@@ -35,18 +36,21 @@ std::span<const ContactLog::Record> ContactLog::Records() {
     // records all lie on one side: merging by turn, iteration by iteration,
     // restores the order of first contact.
     merged_.clear();
-    const std::vector<size_t>& leftStarts = iterationStarts_[0];
-    const std::vector<size_t>& rightStarts = iterationStarts_[1];
-    for (size_t n = 0; n < leftStarts.size(); ++n) {
-        const bool last = n + 1 == leftStarts.size();
-        size_t l = leftStarts[n], r = rightStarts[n];
-        const size_t lEnd = last ? records_.shares[0].next : leftStarts[n + 1];
-        const size_t rEnd = last ? records_.shares[1].next : rightStarts[n + 1];
-        while (l < lEnd || r < rEnd) {
-            if (r == rEnd || (l < lEnd && items[l].a < items[r].a))
-                merged_.push_back(items[l++]);
-            else
-                merged_.push_back(items[r++]);
+    const int sides = records_.sides;
+    const size_t iterations = iterationStarts_[0].size();
+    for (size_t n = 0; n < iterations; ++n) {
+        const bool last = n + 1 == iterations;
+        size_t at[MAX_SIDES], end[MAX_SIDES];
+        for (int side = 0; side < sides; ++side) {
+            at[side] = iterationStarts_[side][n];
+            end[side] = last ? records_.shares[side].next : iterationStarts_[side][n + 1];
+        }
+        for (;;) {
+            int next = -1;
+            for (int side = 0; side < sides; ++side)
+                if (at[side] < end[side] && (next < 0 || items[at[side]].a < items[at[next]].a)) next = side;
+            if (next < 0) break;
+            merged_.push_back(items[at[next]++]);
         }
     }
     return merged_;

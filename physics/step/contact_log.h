@@ -8,11 +8,11 @@
 // than a search of all pairs: a point meets the same few partners on every
 // solver iteration.
 //
-// The log may be split between two threads that each log the contacts of
-// other points: then each side takes new records and list blocks from shares
-// of its own, fixed in advance, and Records merges the sides' records back
-// into the order of first contact. A side whose share runs out fails, and
-// what it logs from then on is lost.
+// The log may be split between threads (sides) that each log the contacts
+// of other points: then each side takes new records and list blocks from
+// shares of its own, fixed in advance, and Records merges the sides' records
+// back into the order of first contact. A side whose share runs out fails,
+// and what it logs from then on is lost.
 
 #include <algorithm>
 #include <cstddef>
@@ -29,6 +29,7 @@ namespace kinetra {
 class ContactLog {
 public:
     static constexpr int32_t BOUNDS = -1;  // the partner of a contact with the world bounds
+    static constexpr int MAX_SIDES = 16;
 
     struct Record {
         int32_t a;  // the point whose turn found the first contact
@@ -39,9 +40,9 @@ public:
     // Forgets every record; points 0 .. points - 1; `replace`: a repeated
     // contact replaces the force instead of adding to it.
     void Reset(int32_t points, bool replace);
-    // Splits the log, just after Reset: each side gets room for `records`
-    // new records and `blocks` more list blocks.
-    void Split(size_t records, size_t blocks);
+    // Splits the log between `sides` sides, just after Reset: each gets room
+    // for `records` new records and `blocks` more list blocks.
+    void Split(int sides, size_t records, size_t blocks);
     // Split, where each solver iteration begins: a side logs the contacts of
     // an iteration in the order of the points' turns, and the merge goes by them.
     void BeginIteration();
@@ -95,7 +96,7 @@ private:
     }
 
     // Items handed out from the end of `items`: from one share that grows,
-    // or from two fixed shares when split.
+    // or from fixed shares, one per side, when split.
     template <class Item>
     struct Store {
         // Each on a line of its own: the two sides move theirs at once.
@@ -104,20 +105,23 @@ private:
             bool failed = false;
         };
         std::vector<Item> items;
-        Share shares[2];
+        Share shares[MAX_SIDES];
+        int sides = 1;
         bool split = false;
 
         // One share from `from` on.
         void Open(size_t from) {
             shares[0] = Share{from, items.size(), false};
-            shares[1] = Share{};
+            for (int side = 1; side < MAX_SIDES; ++side) shares[side] = Share{};
+            sides = 1;
             split = false;
         }
-        // Two shares of n items each from `from` on.
-        void Split(size_t from, size_t n) {
-            if (items.size() < from + 2 * n) items.resize(from + 2 * n);
-            shares[0] = Share{from, from + n, false};
-            shares[1] = Share{from + n, from + 2 * n, false};
+        // `count` shares of n items each from `from` on.
+        void Split(int count, size_t from, size_t n) {
+            const auto all = static_cast<size_t>(count);
+            if (items.size() < from + all * n) items.resize(from + all * n);
+            for (size_t side = 0; side < all; ++side) shares[side] = Share{from + side * n, from + (side + 1) * n, false};
+            sides = count;
             split = true;
         }
         // A fresh item's index, or -1 when split and the side's share is used up.
@@ -146,7 +150,7 @@ private:
     void List(int32_t p, int32_t other, int32_t record, int side);
 
     Store<Record> records_;
-    std::vector<size_t> iterationStarts_[2];  // split: where each side's records of each iteration begin
+    std::vector<size_t> iterationStarts_[MAX_SIDES];  // split: where each side's records of each iteration begin
     std::vector<Record> merged_;              // split: the records in order
     Store<Partners> blocks_;                  // the first block of each point, then more
     std::vector<int32_t> boundsRecord_;       // per point: its bounds record, or -1

@@ -4,15 +4,18 @@
 
 namespace kinetra {
 
-HelperThread* HelperThread::Get() {
-    static HelperThread* const helper = []() -> HelperThread* {
+HelperThread* HelperThread::Get(int index) {
+    static HelperThread* helpers[MAX_HELPERS] = {};
+    static bool refused = false;  // the system would not start one: ask no more
+    if (index < 0 || index >= MAX_HELPERS) return nullptr;
+    if (!helpers[index] && !refused) {
         try {
-            return new HelperThread;
+            helpers[index] = new HelperThread;
         } catch (const std::system_error&) {
-            return nullptr;
+            refused = true;
         }
-    }();
-    return helper;
+    }
+    return helpers[index];
 }
 
 HelperThread::HelperThread() : thread_([this] { Loop(); }) {}
@@ -37,7 +40,8 @@ void HelperThread::Loop() {
     for (;;) {
         auto handed = [&] { return started_.load(std::memory_order_acquire) != done; };
         // Awake a while after a task, then asleep until the next.
-        for (uint32_t tries = 0; !handed() && tries < BUSY_TRIES; ++tries) BusyPause();
+        for (uint32_t tries = 0; !handed(); ++tries)
+            if (!WaitTry(tries)) break;
         if (!handed()) {
             std::unique_lock<std::mutex> lock(mutex_);
             wake_.wait(lock, handed);

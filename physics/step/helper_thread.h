@@ -1,9 +1,10 @@
 #pragma once
-// A second thread for the step: it runs one task at a time beside the
-// calling thread. Between tasks it waits a moment busily, as the step hands
-// it a task per solver iteration, then sleeps.
+// The step's helper threads: each runs one task at a time beside the
+// calling thread. Between tasks a helper waits a moment, busily and then
+// yielding, as the step hands it a task per solver iteration, then sleeps.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -12,9 +13,11 @@
 
 namespace kinetra {
 
-// How many busy tries a wait makes before it gives the processor up: about
-// a millisecond, longer than the step's work between two iterations.
-constexpr uint32_t BUSY_TRIES = 1u << 14;
+// A wait's busy tries, about the time a neighbouring turn takes, then its
+// tries that hand the processor to whatever else may run: the thread waited
+// for may be one of them, on a machine with fewer free cores than threads.
+constexpr uint32_t BUSY_TRIES = 1u << 11;
+constexpr uint32_t YIELD_TRIES = 1u << 10;
 
 // One busy try: tells the processor that this is a wait loop.
 inline void BusyPause() {
@@ -23,24 +26,34 @@ inline void BusyPause() {
 #endif
 }
 
-// Waits until ready() holds, busily at first, then giving the processor up
-// between tries.
+// One try of a wait: busy, then yielding, then (after about a millisecond)
+// asleep for a moment. False once it is time to sleep for longer instead.
+inline bool WaitTry(uint32_t tries) {
+    if (tries < BUSY_TRIES)
+        BusyPause();
+    else if (tries < BUSY_TRIES + YIELD_TRIES)
+        std::this_thread::yield();
+    else
+        return false;
+    return true;
+}
+
+// Waits until ready() holds.
 template <class Ready>
 void SpinUntil(Ready&& ready) {
-    for (uint32_t tries = 0; !ready(); ++tries) {
-        if (tries < BUSY_TRIES)
-            BusyPause();
-        else
-            std::this_thread::yield();
-    }
+    for (uint32_t tries = 0; !ready(); ++tries)
+        if (!WaitTry(tries)) std::this_thread::sleep_for(std::chrono::microseconds(20));
 }
 
 class HelperThread {
 public:
-    // The process's helper, started on first use and never stopped: it may
-    // be needed by a step during the process's exit. None when the system
-    // would not start a thread.
-    static HelperThread* Get();
+    static constexpr int MAX_HELPERS = 15;
+
+    // The process's helper number `index` (0 .. MAX_HELPERS - 1), started on
+    // first use and never stopped: it may be needed by a step during the
+    // process's exit. None when the system would not start a thread. Only
+    // the thread that steps calls this.
+    static HelperThread* Get(int index);
 
     // Runs task() on the helper. The task must outlive the next Wait; one
     // task at a time.

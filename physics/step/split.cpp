@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "physics/colevent.h"
-#include "physics/step/helper_thread.h"
 #include "physics/mass.h"
+#include "physics/step/helper_thread.h"
 #include "physics/step/relaxation.h"
+#include "physics/step/saved_places.h"
+#include "physics/step/split_plan.h"
 #include "physics/step/step_log.h"
 #include "physics/world.h"
 #include "platform/cpu.h"
@@ -18,72 +20,22 @@ namespace kinetra {
 
 namespace {
 
-// The sides of a split iteration.
-constexpr int LEFT = 0;
-constexpr int RIGHT = 1;
-
-// How a split iteration shares out its work. The grid's columns up to
-// `middle` are the left side's, the others the right side's. Each side runs
-// on a thread of its own: it relaxes its constraints, and once both sides
-// have, closes the holes of its cells and takes, in order, the turns of the
-// masses filed in its columns.
-// Bodies (masses joined by constraints) each belong to the side where their
-// first mass was filed at the step's first split iteration: a body's
-// constraints all go to that side, so the sides relax no mass in common, and
-// so do the turns of its masses filed in the two columns at the middle, so
-// that a body lying across the middle is not taken turn by turn on both
-// sides. A turn that touches cells a turn of the other side touches, and
-// comes after it, waits until that turn is done; so the outcome is the one
-// of every turn in order on one thread.
-//
-// A turn of a mass filed in column p and row r may file it in columns
-// p - 1 .. p + 1 and rows r - 1 .. r + 1, and so touches no cell outside
-// columns p - 2 .. p + 2 and rows r - 2 .. r + 2: turns more than four
-// columns or rows apart never meet. A turn that would move its mass further
-// makes the split fail. Masses move little within an iteration, and a pile
-// made in rows has its rows' turns far apart in height.
-struct SplitPlan {
-    int middle = 0;                  // the left side's last column
-    std::vector<int32_t> perColumn;  // scratch: turns per grid column
-
-    // The constraints each side relaxes, in order, for the whole step.
-    std::vector<int32_t> relax[2];
-    // Per slot, the first slot of its body; kept while the constraints stay the same.
-    std::vector<int32_t> bodyOf;
-    std::vector<int32_t> bodiesA, bodiesB;  // the constraints bodyOf was made for
-    // Per slot, the side of its body for the step: where its first mass was filed.
-    std::vector<uint8_t> bodySide;
-
-    // Each side's own turn plan. Per turn of the side: whether it touches
-    // the other side's cells, and whether it waits for a turn of the other
-    // side and which (index + 1).
-    struct Turns {
-        enum : uint8_t { MINE = 1, NEAR = 2, OTHER_CELLS = 4 };
-        std::vector<uint8_t> flags;
-        std::vector<uint32_t> after;
-        std::vector<uint32_t> lastOther;  // scratch: per cell, the other side's last turn there (index + 1)
-        uint32_t count = 0;
-    } turns[2];
-};
-
-// What a side has done, as far as the other side waits for it: whether its
-// constraints are relaxed and its cells' holes closed, and its last turn near
-// the middle (index + 1); on a line of its own.
+// What a band has done, as far as the others wait for it: whether its cells'
+// holes are closed, and its last turn near another band (index + 1); on a
+// line of its own.
 struct alignas(64) Progress {
-    std::atomic<uint32_t> relaxed{0};
     std::atomic<uint32_t> compacted{0};
     std::atomic<uint32_t> turned{0};
 
     void Reset() {
-        relaxed.store(0, std::memory_order_relaxed);
         compacted.store(0, std::memory_order_relaxed);
         turned.store(0, std::memory_order_relaxed);
     }
 };
 
-// The time a side spent on an iteration, waiting included, and waiting for
-// the other side, in seconds; each side writes its own.
-struct alignas(64) SideClock {
+// The time a band spent on an iteration, waiting included, and waiting for
+// the others, in seconds; each band writes its own.
+struct alignas(64) BandClock {
     double spent = 0;
     double waited = 0;
 };
@@ -92,96 +44,48 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The masses' places and the cells as a step found them, to start again
-// from when its split fails.
-class SavedPlaces {
-public:
-    void Take(TPhysics& world, int size) {
-        const auto used = static_cast<size_t>(MassStore::Used());
-        masses_.resize(used);
-        for (size_t s = 0; s < used; ++s) {
-            const MassHot& hot = MassStore::Hot(static_cast<int32_t>(s));
-            const MassCold& cold = MassStore::Cold(static_cast<int32_t>(s));
-            masses_[s] = Place{hot.posX, hot.posY, cold.oldPosX, cold.oldPosY, cold.gridx, cold.gridy};
-        }
-        cellSlots_.clear();
-        cellEnds_.clear();
-        for (int gx = 0; gx < size; ++gx) {
-            for (int gy = 0; gy < size; ++gy) {
-                world.shiftgrid[gx][gy].ForEachSlot([&](int32_t slot) { cellSlots_.push_back(slot); });
-                cellEnds_.push_back(cellSlots_.size());
-            }
-        }
-    }
-    void PutBack(TPhysics& world, int size) const {
-        for (size_t s = 0; s < masses_.size(); ++s) {
-            MassHot& hot = MassStore::Hot(static_cast<int32_t>(s));
-            MassCold& cold = MassStore::Cold(static_cast<int32_t>(s));
-            const Place& p = masses_[s];
-            hot.posX = p.x;
-            hot.posY = p.y;
-            cold.oldPosX = p.oldX;
-            cold.oldPosY = p.oldY;
-            cold.gridx = p.gridx;
-            cold.gridy = p.gridy;
-        }
-        size_t from = 0;
-        size_t cell = 0;
-        for (int gx = 0; gx < size; ++gx) {
-            for (int gy = 0; gy < size; ++gy) {
-                const size_t to = cellEnds_[cell++];
-                world.shiftgrid[gx][gy].Refill(std::span<const int32_t>(cellSlots_.data() + from, to - from));
-                from = to;
-            }
-        }
-    }
-
-private:
-    struct Place {
-        float x, y, oldX, oldY;
-        int32_t gridx, gridy;
-    };
-    std::vector<Place> masses_;  // by slot
-    std::vector<int32_t> cellSlots_;
-    std::vector<size_t> cellEnds_;  // cells column by column
-};
+static_assert(MAX_BANDS <= ContactLog::MAX_SIDES && MAX_BANDS <= HelperThread::MAX_HELPERS + 1);
 
 SplitSettings splitSettings;
 SplitCounts splitCounts;
 
 class SplitStep {
 public:
+    SplitStep() {
+        for (int band = 0; band < MAX_BANDS; ++band) bandTasks_[band] = [this, band] { TakeBand(band); };
+    }
     bool Run(TPhysics& world, const std::vector<int32_t>& snapshot, const Relaxation& relaxation, int iterations,
              GridTurn turn);
     // Lets the next step split again at once, after a retry.
     void StopResting() { resting_ = 0; }
+    void AskEstimates(const std::vector<int>& bandCounts) { estimateBands_ = bandCounts; }
+    const std::vector<SplitEstimate>& Estimates() const { return estimates_; }
 
 private:
-    bool WorthSplitting(size_t masses) const;
+    // The bands a step of this many masses may use: below 2, none.
+    int BandsFor(size_t masses) const;
     // Every listed mass is filed in the grid.
     bool AllFiled() const;
     // Closes the holes of the cells in columns first .. end - 1.
     void CompactColumns(int first, int end);
-    bool RunSplit();
+    bool RunSplit(int bands);
     // One iteration with every turn in order on this thread; false when the
-    // left side of the log ran out of room or a mass moved too far.
+    // first band of the log ran out of room or a mass moved too far.
     bool IterateInOrder();
-    // Places the middle; false when the iteration is not worth splitting.
-    bool PlanSplit();
-    // Shares the constraints out between the sides, for the step.
-    void ShareConstraints();
-    void PlanTurns(int side);
-    void TakeSide(int side);
-    // Plans the side's turns, then relaxes its constraints and takes its
+    void TakeBand(int band);
+    // Plans the band's turns, then relaxes its constraints and takes its
     // turns; false when the split fails.
-    bool TakeTurns(int side);
+    bool TakeTurns(int band);
     // Updates perTurn_ from the clocks of a split iteration; false when the
     // split has lately taken about as long as one thread would.
     bool Time();
-    // Waits until the other side's `progress` reaches `count`, `seen` being
-    // its value as last read; false on abort.
-    bool WaitFor(int side, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen);
-    const MassCold& ColdOfTurn(int32_t j) const { return MassStore::Cold((*snapshot_)[static_cast<size_t>(j)]); }
+    // Waits until `progress` reaches `count`, `seen` being its value as last
+    // read; false on abort.
+    bool WaitFor(int band, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen);
+    bool Failed() const;
+    // Runs the step's iterations in order on one thread, timing the first
+    // turn by turn, and costs the plans of estimateBands_ on it.
+    void Estimate();
 
     TPhysics* world_ = nullptr;
     const std::vector<int32_t>* snapshot_ = nullptr;
@@ -194,32 +98,32 @@ private:
     SavedPlaces saved_;
 
     SplitPlan plan_;
-    Progress progress_[2];
-    SideClock clocks_[2];
-    // Seconds per turn of each side, as last measured: the cores need not
-    // be equally fast, and the middle goes where it evens out their time.
-    double perTurn_[2] = {0, 0};
+    Progress progress_[MAX_BANDS];
+    BandClock clocks_[MAX_BANDS];
+    alignas(64) std::atomic<uint32_t> relaxed_{0};  // bands whose constraints are relaxed
+    // Seconds per turn of each band's thread, as last measured: the cores
+    // need not be equally fast, and the cuts go where they even out the time.
+    double perTurn_[MAX_BANDS] = {};
     double splitShare_ = 0.6;  // a split iteration's time over one thread's, smoothed
-    alignas(64) std::atomic<bool> abort_{false};  // read by both sides on every turn
-    std::function<void()> rightSide_ = [this] { TakeSide(RIGHT); };
-    // How much room each side of the log has, as a multiple of what usually
+    alignas(64) std::atomic<bool> abort_{false};  // read by every band on every turn
+    std::function<void()> bandTasks_[MAX_BANDS];
+    // How much room each band of the log has, as a multiple of what usually
     // does (see RunSplit); doubled after running out.
     static constexpr size_t MAX_ROOM = 64;
     size_t logRoom_ = 1;
     int resting_ = 0;  // steps left to run on one thread after a retry
+    std::vector<int> estimateBands_;  // asked for the next step
+    std::vector<SplitEstimate> estimates_;
 };
 
 SplitStep splitStep;
 
-bool SplitStep::WorthSplitting(size_t masses) const {
-    if (masses < static_cast<size_t>(std::max(splitSettings.minMasses, 0)) || resting_ > 0 ||
-        splitSettings.threads == 1)
-        return false;
-    if (splitSettings.threads == 0) {
-        static const bool twoCores = platform::UsableCores() >= 2;
-        if (!twoCores) return false;
-    }
-    return HelperThread::Get() != nullptr;
+int SplitStep::BandsFor(size_t masses) const {
+    if (masses < static_cast<size_t>(std::max(splitSettings.minMasses, 0)) || resting_ > 0) return 0;
+    const int wanted = std::min({SplitThreads(), MAX_BANDS, MaxBands(size_)});
+    int bands = 1;
+    while (bands < wanted && HelperThread::Get(bands - 1)) ++bands;
+    return bands;
 }
 
 bool SplitStep::AllFiled() const {
@@ -233,124 +137,22 @@ void SplitStep::CompactColumns(int first, int end) {
         for (int gy = 0; gy < size_; ++gy) world_->shiftgrid[gx][gy].CloseHoles();
 }
 
+bool SplitStep::Failed() const {
+    for (int band = 0; band < MAX_BANDS; ++band)
+        if (log_->Failed(band)) return true;
+    return false;
+}
+
 bool SplitStep::IterateInOrder() {
     CompactColumns(0, size_);
     relaxation_->Relax();
     const auto edge = static_cast<int16_t>(size_ - 1);
     const CellRange whole{0, edge, 0, edge};
     for (int32_t slot : *snapshot_) turn_(*world_, slot, whole);
-    return !log_->Failed(LEFT);
+    return !log_->Failed(0);
 }
 
-bool SplitStep::PlanSplit() {
-    SplitPlan& plan = plan_;
-    if (size_ < 8) return false;
-    plan.perColumn.assign(static_cast<size_t>(size_), 0);
-    for (int32_t j = 0; j < turns_; ++j) ++plan.perColumn[static_cast<size_t>(ColdOfTurn(j).gridx)];
-
-    // The middle that leaves the slower side shortest. A measure far off (a
-    // side interrupted for long) moves it at most to where one side has
-    // twice the work of the other.
-    double left = 1.0;
-    if (perTurn_[LEFT] > 0 && perTurn_[RIGHT] > 0) left = std::clamp(perTurn_[LEFT] / perTurn_[RIGHT], 0.5, 2.0);
-    double best = INFINITY;
-    int32_t evenBest = turns_;  // the longer side, in turns, at the most even middle
-    int32_t onLeft = 0;
-    for (int middle = 0; middle + 1 < size_; ++middle) {
-        onLeft += plan.perColumn[static_cast<size_t>(middle)];
-        const int32_t onRight = turns_ - onLeft;
-        evenBest = std::min(evenBest, std::max(onLeft, onRight));
-        const double cost = std::max(left * onLeft, static_cast<double>(onRight));
-        if (cost < best) {
-            best = cost;
-            plan.middle = middle;
-        }
-    }
-    return evenBest <= turns_ - turns_ / 4;  // else too little to share
-}
-
-void SplitStep::ShareConstraints() {
-    SplitPlan& plan = plan_;
-    const Relaxation& relaxation = *relaxation_;
-    const size_t count = relaxation.Count();
-    const auto slots = static_cast<size_t>(MassStore::Used());
-    if (plan.bodiesA != relaxation.As() || plan.bodiesB != relaxation.Bs() || plan.bodyOf.size() != slots) {
-        // The bodies: the union of masses joined by constraints.
-        plan.bodiesA = relaxation.As();
-        plan.bodiesB = relaxation.Bs();
-        std::vector<int32_t>& parent = plan.bodyOf;
-        parent.resize(slots);
-        for (size_t s = 0; s < slots; ++s) parent[s] = static_cast<int32_t>(s);
-        auto find = [&](int32_t s) {
-            while (parent[static_cast<size_t>(s)] != s) {
-                parent[static_cast<size_t>(s)] = parent[static_cast<size_t>(parent[static_cast<size_t>(s)])];
-                s = parent[static_cast<size_t>(s)];
-            }
-            return s;
-        };
-        for (size_t k = 0; k < count; ++k) {
-            const int32_t a = find(relaxation.A(k)), b = find(relaxation.B(k));
-            // The lower slot stays the root, so a body's root is its first slot.
-            if (a != b) parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
-        }
-        for (size_t s = 0; s < slots; ++s) parent[s] = find(static_cast<int32_t>(s));
-    }
-    plan.bodySide.resize(slots);
-    for (size_t s = 0; s < slots; ++s) {
-        const MassCold& root = MassStore::Cold(plan.bodyOf[s]);
-        plan.bodySide[s] = root.cell && root.gridx > plan.middle ? RIGHT : LEFT;
-    }
-    for (auto& list : plan.relax) list.clear();
-    for (size_t k = 0; k < count; ++k)
-        plan.relax[plan.bodySide[static_cast<size_t>(relaxation.A(k))]].push_back(static_cast<int32_t>(k));
-}
-
-void SplitStep::PlanTurns(int side) {
-    const SplitPlan& plan = plan_;
-    SplitPlan::Turns& mine = plan_.turns[side];
-    const int middle = plan.middle;
-    mine.flags.resize(static_cast<size_t>(turns_));
-    mine.after.resize(static_cast<size_t>(turns_));
-    mine.lastOther.assign(static_cast<size_t>(size_ * size_), 0);
-    mine.count = 0;
-    // The other side takes no turn of a mass filed beyond these columns.
-    const int otherFrom = side == LEFT ? middle : 0;
-    const int otherTo = side == LEFT ? size_ - 1 : middle + 1;
-    for (int32_t j = 0; j < turns_; ++j) {
-        const MassCold& cold = ColdOfTurn(j);
-        const int p = cold.gridx;
-        const int r = cold.gridy;
-        const auto at = static_cast<size_t>(p * size_ + r);
-        // Masses filed next to the middle go with their body, so that a body
-        // lying across it is not taken turn by turn in both sides.
-        const int takenBy = p == middle || p == middle + 1
-                                ? plan.bodySide[static_cast<size_t>((*snapshot_)[static_cast<size_t>(j)])]
-                            : p <= middle ? LEFT
-                                          : RIGHT;
-        if (takenBy != side) {
-            mine.flags[static_cast<size_t>(j)] = 0;
-            mine.lastOther[at] = static_cast<uint32_t>(j + 1);
-            continue;
-        }
-        ++mine.count;
-        uint8_t f = SplitPlan::Turns::MINE;
-        // The other side's columns within four of this one.
-        const int from = std::max(p - 4, otherFrom);
-        const int to = std::min(p + 4, otherTo);
-        if (from <= to) {
-            f |= SplitPlan::Turns::NEAR;
-            if (side == LEFT ? p + 2 > middle : p - 2 <= middle) f |= SplitPlan::Turns::OTHER_CELLS;
-            uint32_t after = 0;
-            for (int c = from; c <= to; ++c)
-                for (int row = std::max(r - 4, 0); row <= std::min(r + 4, size_ - 1); ++row)
-                    after = std::max(after, mine.lastOther[static_cast<size_t>(c * size_ + row)]);
-            mine.after[static_cast<size_t>(j)] = after;
-        }
-        mine.flags[static_cast<size_t>(j)] = f;
-    }
-}
-
-bool SplitStep::WaitFor(int side, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen) {
+bool SplitStep::WaitFor(int band, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen) {
     auto reached = [&] {
         seen = progress.load(std::memory_order_acquire);
         return seen >= count || abort_.load(std::memory_order_relaxed);
@@ -358,46 +160,49 @@ bool SplitStep::WaitFor(int side, const std::atomic<uint32_t>& progress, uint32_
     if (!reached()) {
         const auto start = std::chrono::steady_clock::now();
         SpinUntil(reached);
-        clocks_[side].waited += SecondsSince(start);
+        clocks_[band].waited += SecondsSince(start);
     }
     return !abort_.load(std::memory_order_relaxed);
 }
 
-bool SplitStep::TakeTurns(int side) {
-    PlanTurns(side);
-    const SplitPlan& plan = plan_;
-    Progress& mine = progress_[side];
-    const Progress& other = progress_[1 - side];
+bool SplitStep::TakeTurns(int band) {
+    plan_.PlanTurns(band, *snapshot_);
+    const int bands = plan_.Bands();
+    Progress& mine = progress_[band];
+    const Progress* left = band > 0 ? &progress_[band - 1] : nullptr;
+    const Progress* right = band + 1 < bands ? &progress_[band + 1] : nullptr;
 
-    for (int32_t k : plan.relax[side]) relaxation_->RelaxOne(static_cast<size_t>(k));
-    mine.relaxed.store(1, std::memory_order_release);
+    // Any turn may read a mass of any body: every band relaxes first.
+    for (int32_t k : plan_.Relax(band)) relaxation_->RelaxOne(static_cast<size_t>(k));
+    relaxed_.fetch_add(1, std::memory_order_acq_rel);
     uint32_t seen = 0;
-    if (!WaitFor(side, other.relaxed, 1, seen)) return false;
-    if (side == LEFT)
-        CompactColumns(0, plan.middle + 1);
-    else
-        CompactColumns(plan.middle + 1, size_);
+    if (!WaitFor(band, relaxed_, static_cast<uint32_t>(bands), seen)) return false;
+    CompactColumns(plan_.First(band), plan_.Last(band) + 1);
     mine.compacted.store(1, std::memory_order_release);
 
-    uint32_t compacted = 0;
-    seen = 0;
-    const SplitPlan::Turns& turns = plan.turns[side];
+    // What was last seen of each neighbour.
+    uint32_t compacted[2] = {0, 0};
+    uint32_t turned[2] = {0, 0};
+    const SplitPlan::Turns& turns = plan_.TurnsOf(band);
     const uint8_t* flags = turns.flags.data();
     const auto cell = [](int c) { return static_cast<int16_t>(c); };
     for (int32_t j = 0; j < turns_; ++j) {
         const uint8_t f = flags[j];
         if (!(f & SplitPlan::Turns::MINE)) continue;
         if (f & SplitPlan::Turns::NEAR) {
-            if ((f & SplitPlan::Turns::OTHER_CELLS) && compacted == 0 && !WaitFor(side, other.compacted, 1, compacted))
+            const int side = (f & SplitPlan::Turns::NEAR_LEFT) ? 0 : 1;
+            const Progress& other = side == 0 ? *left : *right;
+            if ((f & SplitPlan::Turns::OTHER_CELLS) && compacted[side] == 0 &&
+                !WaitFor(band, other.compacted, 1, compacted[side]))
                 return false;
             const uint32_t after = turns.after[static_cast<size_t>(j)];
-            if (after > seen && !WaitFor(side, other.turned, after, seen)) return false;
+            if (after > turned[side] && !WaitFor(band, other.turned, after, turned[side])) return false;
         }
-        const MassCold& cold = ColdOfTurn(j);
+        const MassCold& cold = MassStore::Cold((*snapshot_)[static_cast<size_t>(j)]);
         const int p = cold.gridx, r = cold.gridy;
         const CellRange room{cell(std::max(p - 1, 0)), cell(std::min(p + 1, size_ - 1)), cell(std::max(r - 1, 0)),
                              cell(std::min(r + 1, size_ - 1))};
-        if (!turn_(*world_, (*snapshot_)[static_cast<size_t>(j)], room) || log_->Failed(side) ||
+        if (!turn_(*world_, (*snapshot_)[static_cast<size_t>(j)], room) || log_->Failed(band) ||
             abort_.load(std::memory_order_relaxed)) {
             abort_.store(true, std::memory_order_relaxed);
             return false;
@@ -407,35 +212,42 @@ bool SplitStep::TakeTurns(int side) {
     return true;
 }
 
-void SplitStep::TakeSide(int side) {
-    StepLog::side = side;
+void SplitStep::TakeBand(int band) {
+    StepLog::side = band;
     const auto start = std::chrono::steady_clock::now();
-    clocks_[side].waited = 0;
-    TakeTurns(side);
-    clocks_[side].spent = SecondsSince(start);
-    StepLog::side = LEFT;
+    clocks_[band].waited = 0;
+    TakeTurns(band);
+    clocks_[band].spent = SecondsSince(start);
+    StepLog::side = 0;
 }
 
 bool SplitStep::Time() {
-    const uint32_t work[2] = {plan_.turns[LEFT].count, plan_.turns[RIGHT].count};
-    for (int side : {LEFT, RIGHT}) {
-        if (work[side] == 0) continue;
-        const double measured = (clocks_[side].spent - clocks_[side].waited) / static_cast<double>(work[side]);
+    const int bands = plan_.Bands();
+    double fastest = INFINITY;
+    double slowest = 0;
+    for (int band = 0; band < bands; ++band) {
+        slowest = std::max(slowest, clocks_[band].spent);
+        const uint32_t work = plan_.TurnsOf(band).count;
+        if (work == 0) continue;
+        const double measured = (clocks_[band].spent - clocks_[band].waited) / static_cast<double>(work);
         // Smoothed, as a single iteration may meet an interruption.
-        perTurn_[side] = perTurn_[side] > 0 ? 0.75 * perTurn_[side] + 0.25 * measured : measured;
+        perTurn_[band] = perTurn_[band] > 0 ? 0.75 * perTurn_[band] + 0.25 * measured : measured;
+        fastest = std::min(fastest, perTurn_[band]);
     }
-    // The split against every turn on the faster side alone: on a machine
-    // whose other core is busy with something else the split may not pay.
-    const double alone = static_cast<double>(turns_) * std::min(perTurn_[LEFT], perTurn_[RIGHT]);
-    if (!(alone > 0)) return true;
-    const double share = std::max(clocks_[LEFT].spent, clocks_[RIGHT].spent) / alone;
-    splitShare_ = 0.75 * splitShare_ + 0.25 * share;
+    // The split against every turn on the fastest thread alone: on a machine
+    // whose other cores are busy with something else the split may not pay.
+    const double alone = static_cast<double>(turns_) * fastest;
+    if (!(alone > 0) || !std::isfinite(alone)) return true;
+    splitShare_ = 0.75 * splitShare_ + 0.25 * (slowest / alone);
     return splitShare_ < 0.95;
 }
 
-bool SplitStep::RunSplit() {
+bool SplitStep::RunSplit(int bands) {
+    // Each band's room in the log: what two sides usually need between them,
+    // shared out, and at least what one side of two would get.
     const auto points = static_cast<size_t>(StepLog::Points());
-    log_->Split(1024 + 3 * points * logRoom_, 256 + points / 16 * logRoom_);
+    const size_t share = std::max<size_t>(2, static_cast<size_t>(bands));
+    log_->Split(bands, 1024 + 6 * points * logRoom_ / share, 256 + points / 8 * logRoom_ / share);
     abort_.store(false, std::memory_order_relaxed);
     bool failed = false;
     bool slow = false;
@@ -444,29 +256,30 @@ bool SplitStep::RunSplit() {
         log_->BeginIteration();
         const TGridCell::ScanGuard scanning;
         TGridCell::NewIteration();  // the copies are made afresh once the constraints are relaxed
-        if (!PlanSplit()) {
+        if (!plan_.Place(bands, size_, *snapshot_, perTurn_)) {
             failed = !IterateInOrder();
             continue;
         }
-        if (!shared) ShareConstraints();
+        if (!shared) plan_.ShareConstraints(*relaxation_);
         shared = true;
-        for (Progress& p : progress_) p.Reset();
-        HelperThread& helper = *HelperThread::Get();
-        helper.Start(rightSide_);
-        TakeSide(LEFT);
-        helper.Wait();
+        const int placed = plan_.Bands();
+        relaxed_.store(0, std::memory_order_relaxed);
+        for (int band = 0; band < placed; ++band) progress_[band].Reset();
+        for (int band = 1; band < placed; ++band) HelperThread::Get(band - 1)->Start(bandTasks_[band]);
+        TakeBand(0);
+        for (int band = 1; band < placed; ++band) HelperThread::Get(band - 1)->Wait();
         failed = abort_.load(std::memory_order_relaxed);
         if (!failed) {
             ++splitCounts.iterations;
-            // Only a split left to choose for itself gives up when slow.
-            if (!Time() && splitSettings.threads == 0) slow = true;
+            if (!Time() && splitSettings.rest) slow = true;
         }
     }
-    failed = failed || log_->Failed(LEFT) || log_->Failed(RIGHT);
+    const bool shortOfRoom = Failed();
+    failed = failed || shortOfRoom;
     if (failed) {
         // A mass moved two columns, or the log's room was short: more room
         // next time, and a rest in case masses keep moving fast.
-        if ((log_->Failed(LEFT) || log_->Failed(RIGHT)) && logRoom_ < MAX_ROOM) logRoom_ *= 2;
+        if (shortOfRoom && logRoom_ < MAX_ROOM) logRoom_ *= 2;
         resting_ = 16;
         ++splitCounts.retried;
     } else if (slow) {
@@ -480,21 +293,110 @@ bool SplitStep::RunSplit() {
 bool SplitStep::Run(TPhysics& world, const std::vector<int32_t>& snapshot, const Relaxation& relaxation,
                     int iterations, GridTurn turn) {
     if (resting_ > 0) --resting_;
-    if (!WorthSplitting(snapshot.size())) return false;
+    size_ = std::clamp(world.gridsize, 1, TPhysics::MAX_GRID);
+    const int bands = estimateBands_.empty() ? BandsFor(snapshot.size()) : 0;
+    if (bands < 2 && estimateBands_.empty()) return false;
     world_ = &world;
     snapshot_ = &snapshot;
     relaxation_ = &relaxation;
     turn_ = turn;
     iterations_ = iterations;
     turns_ = static_cast<int32_t>(snapshot.size());
-    size_ = std::clamp(world.gridsize, 1, TPhysics::MAX_GRID);
     log_ = &StepLog::Log();
     if (!AllFiled()) return false;
+    if (!estimateBands_.empty()) {
+        Estimate();
+        return true;
+    }
     saved_.Take(world, size_);
-    if (RunSplit()) return true;
+    if (RunSplit(bands)) return true;
     saved_.PutBack(world, size_);
     StepLog::Restart();
     return false;
+}
+
+void SplitStep::Estimate() {
+    // Each plan, turn by turn: its band, and the neighbour's turn it waits for (index + 1).
+    struct Planned {
+        int bands = 1;
+        std::vector<uint8_t> band;
+        std::vector<uint32_t> after;
+        size_t relax[MAX_BANDS] = {};
+    };
+    std::vector<Planned> plans;
+    const double unmeasured[MAX_BANDS] = {};
+    for (int asked : estimateBands_) {
+        Planned& p = plans.emplace_back();
+        if (!plan_.Place(asked, size_, *snapshot_, unmeasured)) continue;
+        plan_.ShareConstraints(*relaxation_);
+        p.bands = plan_.Bands();
+        p.band.assign(static_cast<size_t>(turns_), 0);
+        p.after.assign(static_cast<size_t>(turns_), 0);
+        for (int band = 0; band < p.bands; ++band) {
+            plan_.PlanTurns(band, *snapshot_);
+            const SplitPlan::Turns& turns = plan_.TurnsOf(band);
+            for (size_t j = 0; j < static_cast<size_t>(turns_); ++j) {
+                const uint8_t f = turns.flags[j];
+                if (!(f & SplitPlan::Turns::MINE)) continue;
+                p.band[j] = static_cast<uint8_t>(band);
+                if (f & SplitPlan::Turns::NEAR) p.after[j] = turns.after[j];
+            }
+            p.relax[band] = plan_.Relax(band).size();
+        }
+    }
+
+    // The first iteration, timed; the clock's own cost taken off each turn.
+    using Clock = std::chrono::steady_clock;
+    const auto probe = Clock::now();
+    const double clockCost = SecondsSince(probe);
+    std::vector<double> cost(static_cast<size_t>(turns_));
+    double relaxTime = 0;
+    const auto edge = static_cast<int16_t>(size_ - 1);
+    const CellRange whole{0, edge, 0, edge};
+    for (int n = 0; n < iterations_; ++n) {
+        const TGridCell::ScanGuard scanning;
+        TGridCell::NewIteration();
+        if (n > 0) {
+            IterateInOrder();
+            continue;
+        }
+        CompactColumns(0, size_);
+        const auto start = Clock::now();
+        relaxation_->Relax();
+        relaxTime = SecondsSince(start);
+        for (size_t j = 0; j < cost.size(); ++j) {
+            const auto turnStart = Clock::now();
+            turn_(*world_, (*snapshot_)[j], whole);
+            cost[j] = std::max(SecondsSince(turnStart) - clockCost, 0.0);
+        }
+    }
+
+    // Each band takes its turns in order, a turn once the turn it waits for is done.
+    estimates_.clear();
+    double work = relaxTime;
+    for (double c : cost) work += c;
+    std::vector<double> finish(cost.size());
+    const double constraints = static_cast<double>(std::max<size_t>(relaxation_->Count(), 1));
+    for (size_t k = 0; k < plans.size(); ++k) {
+        const Planned& p = plans[k];
+        SplitEstimate estimate{p.bands, work, work};
+        if (p.bands > 1) {
+            double relaxed = 0;  // every band relaxes before any turn
+            for (int band = 0; band < p.bands; ++band)
+                relaxed = std::max(relaxed, relaxTime * static_cast<double>(p.relax[band]) / constraints);
+            double clock[MAX_BANDS];
+            std::fill(clock, clock + p.bands, relaxed);
+            for (size_t j = 0; j < cost.size(); ++j) {
+                double start = clock[p.band[j]];
+                if (p.after[j] > 0) start = std::max(start, finish[p.after[j] - 1]);
+                finish[j] = start + cost[j];
+                clock[p.band[j]] = finish[j];
+            }
+            estimate.chain = *std::max_element(clock, clock + p.bands);
+        }
+        estimates_.push_back(estimate);
+    }
+    estimateBands_.clear();
 }
 
 }  // namespace
@@ -510,5 +412,14 @@ void SetSplitSettings(const SplitSettings& settings) {
 }
 SplitSettings GetSplitSettings() { return splitSettings; }
 SplitCounts GetSplitCounts() { return splitCounts; }
+
+void EstimateNextStep(const std::vector<int>& bandCounts) { splitStep.AskEstimates(bandCounts); }
+std::vector<SplitEstimate> GetSplitEstimates() { return splitStep.Estimates(); }
+
+int SplitThreads() {
+    if (splitSettings.threads > 0) return splitSettings.threads;
+    static const int cores = platform::UsableCores();
+    return std::max(cores, 1);
+}
 
 }  // namespace kinetra

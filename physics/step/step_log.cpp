@@ -68,6 +68,9 @@ bool StepLog::Begin(TPhysics& world, const std::vector<int32_t>& snapshot) {
                     world.shiftgrid[gx][gy].ForEachSlot([](int32_t slot) { logged.Number(slot); });
         }
     }
+    // The zones numbered up front: a split step's threads log their contacts at once.
+    if (const TZoneList* zones = TPhysics::zoneList.get())
+        for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) logged.ZoneCode(*z);
     logged.world = &world;
     logged.discard = TColEvent::postMode == TColEvent::MODE_DISCARD;
     logged.log.Reset(Points(), TColEvent::postMode == TColEvent::MODE_REPLACE);
@@ -77,7 +80,6 @@ bool StepLog::Begin(TPhysics& world, const std::vector<int32_t>& snapshot) {
 
 void StepLog::Restart() {
     logged.log.Reset(Points(), TColEvent::postMode == TColEvent::MODE_REPLACE);
-    logged.zones.clear();
 }
 
 ContactLog& StepLog::Log() { return logged.log; }

@@ -206,6 +206,7 @@ void GridPass(TPhysics& w, int32_t slot) {
 bool SplitTurn(TPhysics& w, int32_t slot, CellRange room) {
     BoundsContacts(w, slot);
     const MassHot& m = MassStore::Hot(slot);
+    if (!m.frozen) ZoneContacts(slot);
     const int last = std::clamp(w.gridsize, 1, TPhysics::MAX_GRID) - 1;
     const int cx = CellIndex(m.posX, w.ratiox, last);
     const int cy = CellIndex(m.posY, w.ratioy, last);

@@ -30,7 +30,7 @@ void ZoneContacts(int32_t slot);
 // With the grid on: files the mass afresh, then meets the masses filed in
 // the nine cells around it.
 void GridPass(TPhysics& w, int32_t slot);
-// A turn of a split step (see RunSplitIterations), where no zone exists.
+// A turn of a split step (see RunSplitIterations), where no outside code runs.
 bool SplitTurn(TPhysics& w, int32_t slot, CellRange room);
 // With the grid off: meets the masses after turn j in the snapshot.
 void PairPass(const std::vector<int32_t>& snapshot, size_t j);

@@ -1,6 +1,6 @@
 // Replays the API fuzzer's seed programs (fuzz/seeds/api) and its former
 // finds (tests/data/api) through the fuzzer's own function, with the step
-// kept on one thread and split wherever it can: each program must run
+// kept on one thread and split wherever it can on two to four threads: each program must run
 // without a fault and end the same with the library's step and the
 // reference step. A program that does not aborts the test with the first
 // line of state that differs.
@@ -18,6 +18,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+namespace apifuzz {
+void UseThreads(int threads);
+}
 
 namespace {
 
@@ -41,12 +44,13 @@ TEST_F(ApiReplayTest, SeedsAndFormerFindsEndAsWithTheReferenceStep) {
     for (const fs::path& path : programs) {
         std::ifstream in(path, std::ios::binary);
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        for (int threads : {1, 2}) {
+        for (int threads : {1, 2, 3, 4}) {
             SCOPED_TRACE(path.string() + ", threads " + std::to_string(threads));
-            kinetra::SetSplitSettings({threads, 2});
+            apifuzz::UseThreads(threads);
             LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
         }
     }
+    apifuzz::UseThreads(0);
     kinetra::SetSplitSettings(before);
     platform::EndGraphics();
     EXPECT_GE(programs.size(), 13u);  // the seeds at least

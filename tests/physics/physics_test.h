@@ -1,9 +1,11 @@
 #pragma once
 // Shared set-up of the physics tests: the library initialised, no world, an
-// empty event queue in MODE_UPDATE before and after every test.
+// empty event queue in MODE_UPDATE before and after every test, and the
+// step's thread settings of TestSplitSettings.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -12,17 +14,28 @@
 #include "physics/constraint.h"
 #include "physics/kinetra.h"
 #include "physics/mass.h"
+#include "physics/step/split.h"
 #include "physics/world.h"
 #include "physics/zone.h"
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/hooks.h"
 
+// The thread settings every physics test starts from: the library's own,
+// or with KINETRA_TEST_THREADS=n, n threads that split every step that can,
+// however small (the ThreadSanitizer run uses 4).
+inline kinetra::SplitSettings TestSplitSettings() {
+    const char* threads = std::getenv("KINETRA_TEST_THREADS");
+    if (!threads || std::atoi(threads) <= 0) return kinetra::SplitSettings{};
+    return kinetra::SplitSettings{std::atoi(threads), 0, false};
+}
+
 class PhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         KinetraInit();
         Reset();
+        kinetra::SetSplitSettings(TestSplitSettings());
     }
     void TearDown() override {
         for (auto& [fn, ctx] : hooks_) platform::RemoveHook(TColEvent::colHookId, fn, ctx);

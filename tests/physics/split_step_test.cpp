@@ -12,16 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "physics/step/split.h"
+#include "bench/scenes.h"
 #include "heap_scene.h"
+#include "physics/api.h"
+#include "physics/step/split.h"
 #include "physics_test.h"
+#include "platform/cpu.h"
 
 namespace {
 
 class SplitStepTest : public PhysicsTest {
 protected:
     void TearDown() override {
-        kinetra::SetSplitSettings(kinetra::SplitSettings{});
+        kinetra::SetSplitSettings(TestSplitSettings());
         PhysicsTest::TearDown();
     }
 };
@@ -104,7 +107,7 @@ TEST_F(SplitStepTest, SplitStepsLeaveTheSameWorldAndEvents) {
         SCOPED_TRACE(s.name);
         kinetra::SetSplitSettings(kinetra::SplitSettings{1, 0});
         const Outcome inOrder = StepScene(s, false);
-        kinetra::SetSplitSettings(kinetra::SplitSettings{2, 0});
+        kinetra::SetSplitSettings(kinetra::SplitSettings{2, 0, false});
         const kinetra::SplitCounts before = kinetra::GetSplitCounts();
         const Outcome split = StepScene(s, false);
         const kinetra::SplitCounts after = kinetra::GetSplitCounts();
@@ -142,6 +145,33 @@ TEST_F(SplitStepTest, UnwatchedAndWatchedStepsLeaveTheSameWorldAndEvents) {
         else
             EXPECT_GT(unwatched.events.size(), 100u);  // a heap with plenty of contacts
     }
+}
+
+// The thread setting users see: 0 or less for every core, 1 for the calling
+// thread alone, more for at most that many; a big world on one thread never
+// splits, and on two it does, with the library's own thresholds.
+TEST_F(SplitStepTest, ThreadSettingTakesEffectFromTheNextStep) {
+    struct Case {
+        int set;
+        int inForce;
+    };
+    const int cores = platform::UsableCores();
+    for (const Case c : {Case{0, cores}, Case{-3, cores}, Case{3, 3}, Case{1, 1}, Case{2, 2}}) {
+        TPhysics::SetThreads(c.set);
+        EXPECT_EQ(TPhysics::GetThreads(), c.inForce) << c.set;
+        PhysicsSetThreads(c.set);
+        EXPECT_EQ(PhysicsGetThreads(), c.inForce) << c.set;
+    }
+    kinetra::SetSplitSettings(kinetra::SplitSettings{});
+    scenes::CratePile pile = scenes::MakeCratePileWorld(1100, true);  // 4400 masses
+    auto splitIterations = [](int threads) {
+        TPhysics::SetThreads(threads);
+        const kinetra::SplitCounts before = kinetra::GetSplitCounts();
+        for (int step = 0; step < 5; ++step) TPhysics::Update();
+        return kinetra::GetSplitCounts().iterations - before.iterations;
+    };
+    EXPECT_EQ(splitIterations(1), 0);
+    EXPECT_GT(splitIterations(2), 0);
 }
 
 // The scan leaves out pairs that pass the box test but lie too far apart to

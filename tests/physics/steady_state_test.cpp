@@ -45,7 +45,7 @@ TEST_F(SteadyStateTest, SettledPileStepsWithoutAllocating) {
         int threads;  // split settings: 1 never, 2 always (the pile is small)
     };
     for (const Case c : {Case{true, 1}, Case{true, 2}, Case{false, 1}}) {
-        kinetra::SetSplitSettings(kinetra::SplitSettings{c.threads, 0});
+        kinetra::SetSplitSettings(kinetra::SplitSettings{c.threads, 0, false});
         scenes::CratePile pile = scenes::MakeCratePileWorld(150, c.grid);
         for (int step = 0; step < 400; ++step) TPhysics::Update();
         const kinetra::SplitCounts before = kinetra::GetSplitCounts();
@@ -59,7 +59,7 @@ TEST_F(SteadyStateTest, SettledPileStepsWithoutAllocating) {
             EXPECT_GT(kinetra::GetSplitCounts().iterations, before.iterations);
         }
     }
-    kinetra::SetSplitSettings(kinetra::SplitSettings{});
+    kinetra::SetSplitSettings(TestSplitSettings());
 #endif
 }
 

@@ -4,7 +4,8 @@
 // responses, and collision hooks that change the world in the middle of a
 // step. Both must leave everything the same: positions, velocities, the
 // grid's cells and their order, the zones, and the event queue with its
-// order, pairs and numbers.
+// order, pairs and numbers. The library's step runs on every thread count
+// from one to more than the machine has, splitting wherever it can.
 
 #include <bit>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "heap_scene.h"
+#include "physics/step/split.h"
 #include "physics_test.h"
 #include "reference_step.h"
 
@@ -330,19 +332,44 @@ Outcome Run(const Scene& s, const std::function<void()>& step, int steps = 120) 
     return out;
 }
 
-class StepReferenceTest : public PhysicsTest {};
+class StepReferenceTest : public PhysicsTest {
+protected:
+    void TearDown() override {
+        kinetra::SetSplitSettings(TestSplitSettings());
+        PhysicsTest::TearDown();
+    }
+};
+
+// Whether code of the caller's runs in every step of the scene, which keeps
+// it on one thread. STEP_THEN_NUDGE hands the zones back their default
+// response part of the way through.
+bool OutsideCodeThroughout(const Scene& s) {
+    return s.hook != Hook::NONE || (s.response != Response::DEFAULT && s.response != Response::STEP_THEN_NUDGE);
+}
 
 void ExpectSameAsReference(const Scene& s) {
     SCOPED_TRACE(s.name);
-    const Outcome library = Run(s, [] { TPhysics::Update(); });
     const Outcome literal = Run(s, [] { reference::Update(); });
-    EXPECT_EQ(library.numbers, literal.numbers);
-    EXPECT_EQ(library.cells, literal.cells);
-    EXPECT_EQ(library.events, literal.events);
-    EXPECT_EQ(library.zones, literal.zones);
-    EXPECT_EQ(library.hookCalls, literal.hookCalls);
-    EXPECT_EQ(library.responses, literal.responses);
-    EXPECT_EQ(library.seen, literal.seen);
+    for (int threads : {1, 2, 3, 4, 8}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        kinetra::SetSplitSettings(kinetra::SplitSettings{threads, 0, false});
+        const kinetra::SplitCounts before = kinetra::GetSplitCounts();
+        const Outcome library = Run(s, [] { TPhysics::Update(); });
+        const int64_t split = kinetra::GetSplitCounts().iterations - before.iterations;
+        EXPECT_EQ(library.numbers, literal.numbers);
+        EXPECT_EQ(library.cells, literal.cells);
+        EXPECT_EQ(library.events, literal.events);
+        EXPECT_EQ(library.zones, literal.zones);
+        EXPECT_EQ(library.hookCalls, literal.hookCalls);
+        EXPECT_EQ(library.responses, literal.responses);
+        EXPECT_EQ(library.seen, literal.seen);
+        if (threads == 1 || !s.grid || OutsideCodeThroughout(s)) {
+            EXPECT_EQ(split, 0);
+        } else if (s.response == Response::DEFAULT && !s.fast) {
+            EXPECT_GT(split, 100);  // of the 480
+        }
+    }
+    kinetra::SetSplitSettings(TestSplitSettings());
     // The scene does what it is there for.
     if (s.mode != TColEvent::MODE_DISCARD && s.hook != Hook::FREE_WORLD) {
         EXPECT_FALSE(literal.events.empty());

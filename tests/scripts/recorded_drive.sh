@@ -12,7 +12,8 @@ mkdir -p "$out/shots"
 
 # The script's last line names its last frame.
 frames=$(awk '{ split($1, r, "-"); last = r[2] ? r[2] : r[1] } END { print last }' "$script")
-"$runner" --frames "$frames" --script "$script" --trace "$out/trace.txt" --shots "$out/shots" --every 200 >/dev/null
+"$runner" --frames "$frames" --script "$script" --trace "$out/trace.txt" --shots "$out/shots" --every 200 \
+  --threads 1 >/dev/null
 
 fail() { echo "recorded drive: $*" >&2; exit 1; }
 
@@ -40,4 +41,8 @@ for shot in "${shots[@]}"; do
   [[ $(od -An -tx1 -j12 -N12 "$shot" | tr -d ' \n') == 494844520000040000000300 ]] ||
     fail "$shot is not a 1024 x 768 PNG"
 done
+# The step's result is the same on any number of threads.
+"$runner" --frames "$frames" --script "$script" --trace "$out/trace4.txt" --threads 4 >/dev/null
+cmp -s "$out/trace.txt" "$out/trace4.txt" || fail "the trace on 4 threads differs from the one on 1"
+
 echo "ok: $frames frames, ${#shots[@]} screenshots in $out/shots"
