@@ -100,7 +100,7 @@ void SplitEstimate(benchmark::State& state, Scene scene) {
         return;
     }
     const std::vector<int> counts = {2, 4, 8};
-    std::vector<double> work(counts.size()), chain(counts.size());
+    std::vector<double> work(counts.size()), chain(counts.size()), heaviest(counts.size());
     for (auto _ : state) {
         kinetra::EstimateNextStep(counts);
         TPhysics::Update();
@@ -108,10 +108,16 @@ void SplitEstimate(benchmark::State& state, Scene scene) {
         for (size_t k = 0; k < estimates.size() && k < counts.size(); ++k) {
             work[k] += estimates[k].work;
             chain[k] += estimates[k].chain;
+            heaviest[k] += estimates[k].heaviest;
         }
     }
-    for (size_t k = 0; k < counts.size(); ++k)
-        state.counters["speedup_" + std::to_string(counts[k])] = chain[k] > 0 ? work[k] / chain[k] : 0;
+    // The speed-up the plan allows, and what the bands' shares of the work
+    // alone would allow, were no turn to wait.
+    for (size_t k = 0; k < counts.size(); ++k) {
+        const std::string n = std::to_string(counts[k]);
+        state.counters["speedup_" + n] = chain[k] > 0 ? work[k] / chain[k] : 0;
+        state.counters["balance_" + n] = heaviest[k] > 0 ? work[k] / heaviest[k] : 0;
+    }
     pile = {};
     level = {};
     EndScene(scene);

@@ -31,12 +31,16 @@ void HelperThread::Start(const std::function<void()>& task) {
 }
 
 void HelperThread::Wait() {
-    const uint64_t started = started_.load(std::memory_order_relaxed);
-    SpinUntil([&] { return ended_.load(std::memory_order_acquire) == started; });
+    const uint32_t started = started_.load(std::memory_order_relaxed);
+    uint32_t ended = ended_.load(std::memory_order_acquire);
+    for (uint32_t tries = 0; ended != started; ++tries) {
+        if (!WaitTry(tries)) ended_.wait(ended, std::memory_order_acquire);  // woken by the end of the task
+        ended = ended_.load(std::memory_order_acquire);
+    }
 }
 
 void HelperThread::Loop() {
-    uint64_t done = 0;
+    uint32_t done = 0;
     for (;;) {
         auto handed = [&] { return started_.load(std::memory_order_acquire) != done; };
         // Awake a while after a task, then asleep until the next.
@@ -49,6 +53,7 @@ void HelperThread::Loop() {
         done = started_.load(std::memory_order_acquire);
         (*task_)();
         ended_.store(done, std::memory_order_release);
+        ended_.notify_all();
     }
 }
 

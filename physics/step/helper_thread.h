@@ -4,7 +4,6 @@
 // yielding, as the step hands it a task per solver iteration, then sleeps.
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -13,11 +12,12 @@
 
 namespace kinetra {
 
-// A wait's busy tries, about the time a neighbouring turn takes, then its
-// tries that hand the processor to whatever else may run: the thread waited
-// for may be one of them, on a machine with fewer free cores than threads.
+// A wait's busy tries, about the time a few neighbouring turns take, then a
+// few tries that hand the processor to whatever else may run; past those the
+// thread waited for is likely off its core (a machine with fewer free cores
+// than threads), and the wait sleeps until it is woken, which lets it run.
 constexpr uint32_t BUSY_TRIES = 1u << 11;
-constexpr uint32_t YIELD_TRIES = 1u << 10;
+constexpr uint32_t YIELD_TRIES = 16;
 
 // One busy try: tells the processor that this is a wait loop.
 inline void BusyPause() {
@@ -26,8 +26,7 @@ inline void BusyPause() {
 #endif
 }
 
-// One try of a wait: busy, then yielding, then (after about a millisecond)
-// asleep for a moment. False once it is time to sleep for longer instead.
+// One try of a wait, busy or yielding. False once it is time to sleep instead.
 inline bool WaitTry(uint32_t tries) {
     if (tries < BUSY_TRIES)
         BusyPause();
@@ -36,13 +35,6 @@ inline bool WaitTry(uint32_t tries) {
     else
         return false;
     return true;
-}
-
-// Waits until ready() holds.
-template <class Ready>
-void SpinUntil(Ready&& ready) {
-    for (uint32_t tries = 0; !ready(); ++tries)
-        if (!WaitTry(tries)) std::this_thread::sleep_for(std::chrono::microseconds(20));
 }
 
 class HelperThread {
@@ -68,8 +60,8 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     const std::function<void()>* task_ = nullptr;
-    std::atomic<uint64_t> started_{0};  // tasks handed over
-    std::atomic<uint64_t> ended_{0};    // tasks run to the end
+    std::atomic<uint32_t> started_{0};  // tasks handed over
+    std::atomic<uint32_t> ended_{0};    // tasks run to the end
     std::thread thread_;
 };
 

@@ -9,6 +9,7 @@
 #include "physics/colevent.h"
 #include "physics/mass.h"
 #include "physics/step/helper_thread.h"
+#include "physics/step/progress_mark.h"
 #include "physics/step/relaxation.h"
 #include "physics/step/saved_places.h"
 #include "physics/step/split_plan.h"
@@ -20,16 +21,22 @@ namespace kinetra {
 
 namespace {
 
-// What a band has done, as far as the others wait for it: whether its cells'
-// holes are closed, and its last turn near another band (index + 1); on a
-// line of its own.
-struct alignas(64) Progress {
-    std::atomic<uint32_t> compacted{0};
-    std::atomic<uint32_t> turned{0};
+// What a band has done, as far as the others wait for it: whether its
+// constraints are relaxed and its cells' holes closed, and its last turn near
+// another band (index + 1).
+struct Progress {
+    ProgressMark relaxed, compacted, turned;
 
     void Reset() {
-        compacted.store(0, std::memory_order_relaxed);
-        turned.store(0, std::memory_order_relaxed);
+        relaxed.Reset();
+        compacted.Reset();
+        turned.Reset();
+    }
+    // Ends every wait on this band.
+    void Finish() {
+        relaxed.Raise(ProgressMark::DONE);
+        compacted.Raise(ProgressMark::DONE);
+        turned.Raise(ProgressMark::DONE);
     }
 };
 
@@ -81,7 +88,9 @@ private:
     bool Time();
     // Waits until `progress` reaches `count`, `seen` being its value as last
     // read; false on abort.
-    bool WaitFor(int band, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen);
+    bool WaitFor(int band, const ProgressMark& progress, uint32_t count, uint32_t& seen);
+    // Stops every band, and ends their waits.
+    void Abort();
     bool Failed() const;
     // Runs the step's iterations in order on one thread, timing the first
     // turn by turn, and costs the plans of estimateBands_ on it.
@@ -100,7 +109,6 @@ private:
     SplitPlan plan_;
     Progress progress_[MAX_BANDS];
     BandClock clocks_[MAX_BANDS];
-    alignas(64) std::atomic<uint32_t> relaxed_{0};  // bands whose constraints are relaxed
     // Seconds per turn of each band's thread, as last measured: the cores
     // need not be equally fast, and the cuts go where they even out the time.
     double perTurn_[MAX_BANDS] = {};
@@ -152,17 +160,20 @@ bool SplitStep::IterateInOrder() {
     return !log_->Failed(0);
 }
 
-bool SplitStep::WaitFor(int band, const std::atomic<uint32_t>& progress, uint32_t count, uint32_t& seen) {
-    auto reached = [&] {
-        seen = progress.load(std::memory_order_acquire);
-        return seen >= count || abort_.load(std::memory_order_relaxed);
-    };
-    if (!reached()) {
+bool SplitStep::WaitFor(int band, const ProgressMark& progress, uint32_t count, uint32_t& seen) {
+    const auto aborted = [this] { return abort_.load(std::memory_order_relaxed); };
+    seen = progress.Read();
+    if (seen < count && !aborted()) {
         const auto start = std::chrono::steady_clock::now();
-        SpinUntil(reached);
+        seen = progress.WaitFor(count, aborted);
         clocks_[band].waited += SecondsSince(start);
     }
-    return !abort_.load(std::memory_order_relaxed);
+    return !aborted();
+}
+
+void SplitStep::Abort() {
+    abort_.store(true, std::memory_order_seq_cst);
+    for (int band = 0; band < plan_.Bands(); ++band) progress_[band].Finish();
 }
 
 bool SplitStep::TakeTurns(int band) {
@@ -174,11 +185,12 @@ bool SplitStep::TakeTurns(int band) {
 
     // Any turn may read a mass of any body: every band relaxes first.
     for (int32_t k : plan_.Relax(band)) relaxation_->RelaxOne(static_cast<size_t>(k));
-    relaxed_.fetch_add(1, std::memory_order_acq_rel);
+    mine.relaxed.Raise(1);
     uint32_t seen = 0;
-    if (!WaitFor(band, relaxed_, static_cast<uint32_t>(bands), seen)) return false;
+    for (int other = 0; other < bands; ++other)
+        if (!WaitFor(band, progress_[other].relaxed, 1, seen)) return false;
     CompactColumns(plan_.First(band), plan_.Last(band) + 1);
-    mine.compacted.store(1, std::memory_order_release);
+    mine.compacted.Raise(1);
 
     // What was last seen of each neighbour.
     uint32_t compacted[2] = {0, 0};
@@ -189,13 +201,13 @@ bool SplitStep::TakeTurns(int band) {
     for (int32_t j = 0; j < turns_; ++j) {
         const uint8_t f = flags[j];
         if (!(f & SplitPlan::Turns::MINE)) continue;
-        if (f & SplitPlan::Turns::NEAR) {
-            const int side = (f & SplitPlan::Turns::NEAR_LEFT) ? 0 : 1;
+        for (int side = 0; side < 2; ++side) {
+            if (!(f & SplitPlan::Turns::Near(side))) continue;
             const Progress& other = side == 0 ? *left : *right;
-            if ((f & SplitPlan::Turns::OTHER_CELLS) && compacted[side] == 0 &&
+            if ((f & SplitPlan::Turns::Cells(side)) && compacted[side] == 0 &&
                 !WaitFor(band, other.compacted, 1, compacted[side]))
                 return false;
-            const uint32_t after = turns.after[static_cast<size_t>(j)];
+            const uint32_t after = turns.after[side][static_cast<size_t>(j)];
             if (after > turned[side] && !WaitFor(band, other.turned, after, turned[side])) return false;
         }
         const MassCold& cold = MassStore::Cold((*snapshot_)[static_cast<size_t>(j)]);
@@ -204,10 +216,10 @@ bool SplitStep::TakeTurns(int band) {
                              cell(std::min(r + 1, size_ - 1))};
         if (!turn_(*world_, (*snapshot_)[static_cast<size_t>(j)], room) || log_->Failed(band) ||
             abort_.load(std::memory_order_relaxed)) {
-            abort_.store(true, std::memory_order_relaxed);
+            Abort();
             return false;
         }
-        if (f & SplitPlan::Turns::NEAR) mine.turned.store(static_cast<uint32_t>(j + 1), std::memory_order_release);
+        if (f & SplitPlan::Turns::NEAR) mine.turned.Raise(static_cast<uint32_t>(j + 1));
     }
     return true;
 }
@@ -263,7 +275,6 @@ bool SplitStep::RunSplit(int bands) {
         if (!shared) plan_.ShareConstraints(*relaxation_);
         shared = true;
         const int placed = plan_.Bands();
-        relaxed_.store(0, std::memory_order_relaxed);
         for (int band = 0; band < placed; ++band) progress_[band].Reset();
         for (int band = 1; band < placed; ++band) HelperThread::Get(band - 1)->Start(bandTasks_[band]);
         TakeBand(0);
@@ -316,11 +327,11 @@ bool SplitStep::Run(TPhysics& world, const std::vector<int32_t>& snapshot, const
 }
 
 void SplitStep::Estimate() {
-    // Each plan, turn by turn: its band, and the neighbour's turn it waits for (index + 1).
+    // Each plan, turn by turn: its band, and the neighbours' turns it waits for (index + 1).
     struct Planned {
         int bands = 1;
         std::vector<uint8_t> band;
-        std::vector<uint32_t> after;
+        std::vector<uint32_t> after[2];
         size_t relax[MAX_BANDS] = {};
     };
     std::vector<Planned> plans;
@@ -331,7 +342,7 @@ void SplitStep::Estimate() {
         plan_.ShareConstraints(*relaxation_);
         p.bands = plan_.Bands();
         p.band.assign(static_cast<size_t>(turns_), 0);
-        p.after.assign(static_cast<size_t>(turns_), 0);
+        for (auto& after : p.after) after.assign(static_cast<size_t>(turns_), 0);
         for (int band = 0; band < p.bands; ++band) {
             plan_.PlanTurns(band, *snapshot_);
             const SplitPlan::Turns& turns = plan_.TurnsOf(band);
@@ -339,7 +350,8 @@ void SplitStep::Estimate() {
                 const uint8_t f = turns.flags[j];
                 if (!(f & SplitPlan::Turns::MINE)) continue;
                 p.band[j] = static_cast<uint8_t>(band);
-                if (f & SplitPlan::Turns::NEAR) p.after[j] = turns.after[j];
+                for (int side = 0; side < 2; ++side)
+                    if (f & SplitPlan::Turns::Near(side)) p.after[side][j] = turns.after[side][j];
             }
             p.relax[band] = plan_.Relax(band).size();
         }
@@ -371,6 +383,16 @@ void SplitStep::Estimate() {
         }
     }
 
+    // A turn that took a hundred times the median was interrupted: it counts
+    // as the median.
+    if (!cost.empty()) {
+        std::vector<double> sorted = cost;
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        for (double& c : cost)
+            if (c > 100 * median) c = median;
+    }
+
     // Each band takes its turns in order, a turn once the turn it waits for is done.
     estimates_.clear();
     double work = relaxTime;
@@ -379,7 +401,7 @@ void SplitStep::Estimate() {
     const double constraints = static_cast<double>(std::max<size_t>(relaxation_->Count(), 1));
     for (size_t k = 0; k < plans.size(); ++k) {
         const Planned& p = plans[k];
-        SplitEstimate estimate{p.bands, work, work};
+        SplitEstimate estimate{p.bands, work, work, work};
         if (p.bands > 1) {
             double relaxed = 0;  // every band relaxes before any turn
             for (int band = 0; band < p.bands; ++band)
@@ -388,11 +410,15 @@ void SplitStep::Estimate() {
             std::fill(clock, clock + p.bands, relaxed);
             for (size_t j = 0; j < cost.size(); ++j) {
                 double start = clock[p.band[j]];
-                if (p.after[j] > 0) start = std::max(start, finish[p.after[j] - 1]);
+                for (const auto& after : p.after)
+                    if (after[j] > 0) start = std::max(start, finish[after[j] - 1]);
                 finish[j] = start + cost[j];
                 clock[p.band[j]] = finish[j];
             }
             estimate.chain = *std::max_element(clock, clock + p.bands);
+            double load[MAX_BANDS] = {};
+            for (size_t j = 0; j < cost.size(); ++j) load[p.band[j]] += cost[j];
+            estimate.heaviest = relaxed + *std::max_element(load, load + p.bands);
         }
         estimates_.push_back(estimate);
     }

@@ -53,6 +53,7 @@ SplitCounts GetSplitCounts();
 struct SplitEstimate {
     int bands = 0;  // as placed: fewer than asked where the grid is too narrow, 1 where not worth splitting
     double work = 0, chain = 0;  // seconds
+    double heaviest = 0;         // seconds: the most work a band has, waits left out
 };
 // The next step that could split runs its iterations in order on one thread
 // instead, timing the first, and estimates the plans for these band counts.

@@ -18,10 +18,13 @@ bool SplitPlan::Place(int bands, int size, const std::vector<int32_t>& snapshot,
     for (int32_t slot : snapshot) ++perColumn_[static_cast<size_t>(MassStore::Cold(slot).gridx)];
 
     // Worth it when the turns can be shared out evenly enough, whatever the
-    // threads' speeds of late.
+    // threads' speeds of late; with fewer bands where the grid leaves too
+    // little room for all.
     double speed[MAX_BANDS];
     std::fill(speed, speed + bands, 1.0);
-    if (Cut(speed, turns) > turns - turns / 4) return false;
+    while (Cut(speed, turns) > turns - turns / 4)
+        if (--bands_ < 2) return false;
+    bands = bands_;
     // Each band's speed against the mean. A measure far off (a thread
     // interrupted for long) counts as at most twice or half the mean.
     double mean = 0;
@@ -46,29 +49,37 @@ int32_t SplitPlan::Cut(const double* speed, int32_t turns) {
     };
     double total = 0;
     for (int k = 0; k < bands; ++k) total += speed[k];
-    // Each cut as near as the columns allow to where the bands before it hold
-    // their share of the turns.
+    // Turns up to and including each column.
+    upTo_.resize(static_cast<size_t>(size_));
+    for (int col = 0, sum = 0; col < size_; ++col) upTo_[static_cast<size_t>(col)] = sum += perColumn_[static_cast<size_t>(col)];
+    const auto upTo = [&](int col) { return col < 0 ? 0 : upTo_[static_cast<size_t>(std::min(col, size_ - 1))]; };
+    // The turns filed near a cut after column c: those that may wait for the other band.
+    const auto near = [&](int c) { return upTo(c + 4) - upTo(c - 4); };
+
+    // Each cut where the bands before it hold their share of the turns; or,
+    // where that leaves a tenth of the band's share or less out of balance,
+    // where far fewer turns lie near it.
     double wanted = 0;
     int first = 0;
-    int32_t before = 0;  // turns in the bands before this one
     int32_t largest = 0;
     for (int k = 0; k + 1 < bands; ++k) {
-        wanted += turns * speed[k] / total;
+        const double share = turns * speed[k] / total;
+        wanted += share;
+        const int lowest = first + narrowest(k) - 1;
         const int highest = size_ - 1 - after(k);
-        int c = first + narrowest(k) - 1;
-        int32_t upTo = before;
-        for (int col = first; col <= c; ++col) upTo += perColumn_[static_cast<size_t>(col)];
-        while (c < highest && upTo + perColumn_[static_cast<size_t>(c + 1)] <= wanted)
-            upTo += perColumn_[static_cast<size_t>(++c)];
-        if (c < highest && upTo + perColumn_[static_cast<size_t>(c + 1)] - wanted < wanted - upTo)
-            upTo += perColumn_[static_cast<size_t>(++c)];
-        last_[k] = c;
-        largest = std::max(largest, upTo - before);
-        before = upTo;
-        first = c + 1;
+        const auto off = [&](int c) { return std::abs(upTo(c) - wanted); };
+        int best = lowest;
+        for (int c = lowest + 1; c <= highest; ++c)
+            if (off(c) < off(best)) best = c;
+        const int balanced = best;
+        for (int c = lowest; c <= highest; ++c)
+            if (off(c) <= 0.1 * share && 4 * near(c) < 3 * near(balanced) && near(c) < near(best)) best = c;
+        last_[k] = best;
+        largest = std::max(largest, upTo(best) - upTo(first - 1));
+        first = best + 1;
     }
     last_[bands - 1] = size_ - 1;
-    return std::max(largest, turns - before);
+    return std::max(largest, turns - upTo(first - 1));
 }
 
 void SplitPlan::ShareConstraints(const Relaxation& relaxation) {
@@ -113,11 +124,19 @@ int SplitPlan::TakenBy(int32_t slot, int p) const {
     return band;
 }
 
+uint32_t SplitPlan::LatestOther(const Turns& mine, int from, int to, int r) const {
+    uint32_t latest = 0;
+    for (int c = from; c <= to; ++c)
+        for (int row = std::max(r - 4, 0); row <= std::min(r + 4, size_ - 1); ++row)
+            latest = std::max(latest, mine.lastOther[static_cast<size_t>(c * size_ + row)]);
+    return latest;
+}
+
 void SplitPlan::PlanTurns(int band, const std::vector<int32_t>& snapshot) {
     Turns& mine = turns_[band];
     const size_t turns = snapshot.size();
     mine.flags.resize(turns);
-    mine.after.resize(turns);
+    for (auto& after : mine.after) after.resize(turns);
     mine.lastOther.assign(static_cast<size_t>(size_ * size_), 0);
     mine.count = 0;
     // The left neighbour takes no turn right of leftReach, the right one none left of rightReach.
@@ -137,24 +156,15 @@ void SplitPlan::PlanTurns(int band, const std::vector<int32_t>& snapshot) {
         }
         ++mine.count;
         uint8_t f = Turns::MINE;
-        int from = 0, to = -1;  // the neighbour's columns within four of this one
         if (hasLeft && p - 4 <= leftReach) {
-            f |= Turns::NEAR | Turns::NEAR_LEFT;
-            if (p - 2 <= last_[band - 1]) f |= Turns::OTHER_CELLS;
-            from = std::max(p - 4, 0);
-            to = leftReach;
-        } else if (hasRight && p + 4 >= rightReach) {
-            f |= Turns::NEAR;
-            if (p + 2 > last_[band]) f |= Turns::OTHER_CELLS;
-            from = rightReach;
-            to = std::min(p + 4, size_ - 1);
+            f |= Turns::NEAR_LEFT;
+            if (p - 2 <= last_[band - 1]) f |= Turns::CELLS_LEFT;
+            mine.after[0][j] = LatestOther(mine, std::max(p - 4, 0), leftReach, r);
         }
-        if (f & Turns::NEAR) {
-            uint32_t after = 0;
-            for (int c = from; c <= to; ++c)
-                for (int row = std::max(r - 4, 0); row <= std::min(r + 4, size_ - 1); ++row)
-                    after = std::max(after, mine.lastOther[static_cast<size_t>(c * size_ + row)]);
-            mine.after[j] = after;
+        if (hasRight && p + 4 >= rightReach) {
+            f |= Turns::NEAR_RIGHT;
+            if (p + 2 > last_[band]) f |= Turns::CELLS_RIGHT;
+            mine.after[1][j] = LatestOther(mine, rightReach, std::min(p + 4, size_ - 1), r);
         }
         mine.flags[j] = f;
     }

@@ -16,8 +16,8 @@
 // columns or rows apart never meet. A turn that touches cells a turn of
 // another band touches, and comes after it, waits until that turn is done;
 // so the outcome is the one of every turn in order on one thread. A band
-// between two others is at least MIN_BAND_COLUMNS wide, so that a turn comes
-// near one other band at most, and only bands side by side ever meet.
+// between two others is at least MIN_BAND_COLUMNS wide, so that only bands
+// side by side ever meet.
 
 #include <cstdint>
 #include <vector>
@@ -27,7 +27,7 @@ namespace kinetra {
 class Relaxation;
 
 constexpr int MAX_BANDS = 16;
-constexpr int MIN_BAND_COLUMNS = 10;
+constexpr int MIN_BAND_COLUMNS = 6;
 
 // The most bands a grid of `size` columns takes.
 constexpr int MaxBands(int size) { return size < 2 ? 1 : 2 + (size - 2) / MIN_BAND_COLUMNS; }
@@ -35,13 +35,16 @@ constexpr int MaxBands(int size) { return size < 2 ? 1 : 2 + (size - 2) / MIN_BA
 class SplitPlan {
 public:
     // A band's plan of its turns. Per turn of the iteration: whether it is
-    // the band's, whether it comes near a neighbouring band (which, and the
-    // turn of that band it waits for, as index + 1), and whether it touches
-    // that band's cells.
+    // the band's, and for each neighbouring band (0 left, 1 right) whether it
+    // comes near it, the turn of that band it waits for (index + 1), and
+    // whether it touches that band's cells.
     struct Turns {
-        enum : uint8_t { MINE = 1, NEAR = 2, OTHER_CELLS = 4, NEAR_LEFT = 8 };
+        enum : uint8_t { MINE = 1, NEAR_LEFT = 2, NEAR_RIGHT = 4, CELLS_LEFT = 8, CELLS_RIGHT = 16 };
+        static constexpr uint8_t NEAR = NEAR_LEFT | NEAR_RIGHT;
+        static constexpr uint8_t Near(int side) { return side == 0 ? NEAR_LEFT : NEAR_RIGHT; }
+        static constexpr uint8_t Cells(int side) { return side == 0 ? CELLS_LEFT : CELLS_RIGHT; }
         std::vector<uint8_t> flags;
-        std::vector<uint32_t> after;
+        std::vector<uint32_t> after[2];
         uint32_t count = 0;  // the band's turns
 
         std::vector<uint32_t> lastOther;  // scratch: per cell, the last turn of another band there (index + 1)
@@ -70,12 +73,16 @@ private:
     int32_t Cut(const double* speed, int32_t turns);
     // The band that takes the turn of the mass in `slot`, filed in column p.
     int TakenBy(int32_t slot, int p) const;
+    // The latest turn of another band filed in columns from .. to and rows
+    // r - 4 .. r + 4, as index + 1; 0 for none.
+    uint32_t LatestOther(const Turns& mine, int from, int to, int r) const;
 
     int size_ = 0;
     int bands_ = 0;
     int last_[MAX_BANDS] = {};             // each band's last column
     std::vector<uint8_t> bandOfColumn_;    // by column
     std::vector<int32_t> perColumn_;       // scratch: turns per column
+    std::vector<int32_t> upTo_;            // scratch: turns up to and including each column
 
     std::vector<int32_t> relax_[MAX_BANDS];  // the constraints each band relaxes, in order
     std::vector<int32_t> bodyOf_;            // per slot, the first slot of its body

@@ -350,7 +350,11 @@ bool OutsideCodeThroughout(const Scene& s) {
 void ExpectSameAsReference(const Scene& s) {
     SCOPED_TRACE(s.name);
     const Outcome literal = Run(s, [] { reference::Update(); });
-    for (int threads : {1, 2, 3, 4, 8}) {
+    // Every count, or under ThreadSanitizer (which slows the step many
+    // times) the one of the run.
+    const int fixed = TestSplitSettings().threads;
+    const std::vector<int> counts = fixed > 0 ? std::vector<int>{fixed} : std::vector<int>{1, 2, 3, 4, 8};
+    for (int threads : counts) {
         SCOPED_TRACE("threads " + std::to_string(threads));
         kinetra::SetSplitSettings(kinetra::SplitSettings{threads, 0, false});
         const kinetra::SplitCounts before = kinetra::GetSplitCounts();
