@@ -168,6 +168,8 @@ bool TZoneIndex::Vouches(const TZone& zone, float mx, float my) const {
            std::fabs(zone.offsetY) <= COORD_LIMIT && zone.area.size() == 2 * vertices_;
 }
 
+bool TZoneIndex::Covers(const TZone& zone) const { return zone.area.size() == 2 * vertices_; }
+
 double TZoneIndex::ReachOfRounding(const TZone& zone, float mx, float my) const {
     return (maxAbs_ + std::max(std::fabs(zone.offsetX), std::fabs(zone.offsetY)) +
             std::max(std::fabs(mx), std::fabs(my))) *

@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+#include "physics/query/cell_band.h"
+
 class TZone;
 
 // The point of segment A-B closest to m and its squared distance, in the
@@ -69,6 +71,30 @@ public:
     // from within r of the boundary on the free side (LINE, LOOP, and FILL
     // outside the polygon) has no contact with it.
     bool FarOutside(const TZone& zone, float mx, float my, float r) const;
+
+    // Whether the zone's area is as long as the one the index was built
+    // from: when it is not, the caller walks every edge instead.
+    bool Covers(const TZone& zone) const;
+
+    // Calls visit(k, a, b) for edge k (from vertex a to vertex b, in walk
+    // order) of every cell that the segment `s`, in the zone's local
+    // coordinates, comes within `grow` of: every edge that the segment
+    // meets, some more than once.
+    template <class Visit>
+    void ForEachEdgeAlong(const kinetra::query::Segment& s, double grow, Visit&& visit) const {
+        const kinetra::query::GridFrame frame{x0_, y0_, inv_, inv_, nx_, ny_};
+        kinetra::query::ForEachCellAlong(frame, s, grow, grow, [&](int i, int j, double) {
+            const size_t e = static_cast<size_t>(j) * static_cast<size_t>(nx_) + static_cast<size_t>(i);
+            for (uint32_t at = cells_.start[e]; at < cells_.start[e + 1]; ++at) {
+                size_t a, b;
+                Ends(cells_.items[at], a, b);
+                visit(static_cast<size_t>(cells_.items[at]), a, b);
+            }
+            return true;
+        });
+    }
+    // Width and height of a cell, local units.
+    double CellSize() const { return cell_; }
 
 private:
     TZoneIndex() = default;
