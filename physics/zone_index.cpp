@@ -252,8 +252,20 @@ bool TZoneIndex::Closest(const TZone& zone, float mx, float my, float& cx, float
         if (sure > 0 && sure * sure * (1.0 - SQUARE_ROUNDING) > static_cast<double>(best)) break;
     }
 
+    Winding(zone, mx, my, winding);
+    return true;
+}
+
+bool TZoneIndex::Winding(const TZone& zone, float mx, float my, int& winding) const {
+    if (!Vouches(zone, mx, my)) return false;
     winding = 0;
     if (style_ != TZone::FILL && style_ != TZone::HOLE) return true;
+    const float offX = zone.offsetX;
+    const float offY = zone.offsetY;
+    const float* xy = zone.area.data();
+    const double px = static_cast<double>(mx) - offX;
+    const double py = static_cast<double>(my) - offY;
+    const double reachOfRounding = ReachOfRounding(zone, mx, my);
     // Passes of the half-line right of the centre (quadrants 2 | 3) by the
     // edges of the rows through it, or of the half-line above it (1 | 2) by
     // the edges of the columns through it: whichever has fewer edges.

@@ -63,6 +63,8 @@ public:
     // vouch for: the caller walks instead.
     bool Closest(const TZone& zone, float mx, float my, float& cx, float& cy, float& best,
                  int& winding) const;
+    // The winding sum alone, as Closest gives it (0 for LINE and LOOP).
+    bool Winding(const TZone& zone, float mx, float my, int& winding) const;
 
     // True when the circle of radius r at (mx, my), world coordinates, lies
     // so far outside the bounding box of the zone's area that the full walk

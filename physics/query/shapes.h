@@ -90,21 +90,33 @@ inline bool CircleMeetsBox(double cx, double cy, double r, double x0, double y0,
     return nx * nx + ny * ny <= r * r;
 }
 
-// Whether the segment comes within `grow` of the box x0..x1, y0..y1 on each
-// axis: the slab test on the grown box.
-inline bool SegmentMeetsBox(const Segment& s, double x0, double y0, double x1, double y1, double grow) {
-    double lo = 0, hi = 1;
-    auto slab = [&](double start, double d, double a, double b) {
-        a -= grow;
-        b += grow;
+// Whether the segment comes within `grow` of a box on each axis: the slab
+// test on the grown box, with the segment's divisions done once for the
+// many boxes of a tree.
+class SegmentBoxTest {
+public:
+    explicit SegmentBoxTest(const Segment& s)
+        : s_(s), invX_(s.dx != 0 ? 1 / s.dx : 0), invY_(s.dy != 0 ? 1 / s.dy : 0) {}
+
+    // The box x0..x1, y0..y1.
+    bool Meets(double x0, double y0, double x1, double y1, double grow) const {
+        double lo = 0, hi = 1;
+        return Slab(s_.x, s_.dx, invX_, x0 - grow, x1 + grow, lo, hi) &&
+               Slab(s_.y, s_.dy, invY_, y0 - grow, y1 + grow, lo, hi);
+    }
+
+private:
+    static bool Slab(double start, double d, double inv, double a, double b, double& lo, double& hi) {
         if (d == 0) return start >= a && start <= b;
-        double t0 = (a - start) / d, t1 = (b - start) / d;
+        double t0 = (a - start) * inv, t1 = (b - start) * inv;
         if (t0 > t1) std::swap(t0, t1);
         lo = std::max(lo, t0);
         hi = std::min(hi, t1);
         return lo <= hi;
-    };
-    return slab(s.x, s.dx, x0, x1) && slab(s.y, s.dy, y0, y1);
-}
+    }
+
+    Segment s_;
+    double invX_, invY_;
+};
 
 }  // namespace kinetra::query

@@ -23,6 +23,7 @@ double TreeReach(const TQuadTree& root, const TZone& zone) {
 // Whether the segment comes within `reach` of a leaf of the tree. Trees read
 // from files may be deep: the walk keeps its own stack.
 bool NearLeaf(const TQuadTree& root, const TZone& zone, const Segment& s, double reach) {
+    const SegmentBoxTest test(s);
     static thread_local std::vector<const TQuadTree*> stack;
     stack.clear();
     stack.push_back(&root);
@@ -31,7 +32,7 @@ bool NearLeaf(const TQuadTree& root, const TZone& zone, const Segment& s, double
         stack.pop_back();
         const double x0 = static_cast<double>(zone.offsetX) + node.posX;
         const double y0 = static_cast<double>(zone.offsetY) + node.posY;
-        if (!SegmentMeetsBox(s, x0, y0, x0 + node.sizeX, y0 + node.sizeY, reach)) continue;
+        if (!test.Meets(x0, y0, x0 + node.sizeX, y0 + node.sizeY, reach)) continue;
         if (node.childList.empty()) return true;
         for (const auto& child : node.childList) stack.push_back(child.get());
     }
@@ -57,9 +58,10 @@ bool TreeLetsThrough(const TZone& zone, const Segment& s) {
 }
 
 bool InSolid(const TZone& zone, float x, float y) {
-    float cx, cy, best;
+    const TZoneIndex* index = zone.Index();
     int winding;
-    zone.ClosestPointByIndex(x, y, cx, cy, best, winding);
+    if (!index || !index->Winding(zone, x, y, winding))
+        winding = TQuadTree::WindingSum(zone.area.data(), zone.area.size() / 2, x, y, zone.offsetX, zone.offsetY);
     const bool inside = winding == 4 || winding == -4;
     return zone.style == TZone::FILL ? inside : !inside;
 }
@@ -96,8 +98,7 @@ bool MeetZone(const TZone& zone, const Segment& s, ZoneHit& hit) {
     if (style < TZone::LINE || style > TZone::HOLE) return false;
     const size_t n = zone.area.size() / 2;
     if (n == 0 || !TreeLetsThrough(zone, s)) return false;
-    if ((style == TZone::FILL || style == TZone::HOLE) &&
-        InSolid(zone, static_cast<float>(s.x), static_cast<float>(s.y))) {
+    if (ZoneHolds(zone, static_cast<float>(s.x), static_cast<float>(s.y))) {
         hit.t = 0;
         FacingBack(s, hit.nx, hit.ny);
         return true;
