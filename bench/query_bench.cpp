@@ -82,44 +82,31 @@ size_t BruteQueryBox(const float* b) {
     return found;
 }
 
-void PerQuery(benchmark::State& state) {
+// Runs `query` on every entry of the batch (four floats each) per iteration.
+template <class Query>
+void EachQuery(benchmark::State& state, const std::vector<float>& batch, Query&& query) {
+    for (auto _ : state)
+        for (size_t i = 0; i < batch.size(); i += 4) benchmark::DoNotOptimize(query(&batch[i]));
     state.counters["per_query"] =
         benchmark::Counter(QUERIES, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void RayCast(benchmark::State& state) {
-    const Batch& b = TheLevel().batch;
+    const Batch& batch = TheLevel().batch;
     TRayHit hit;
     TPhysics::RayCast(0, 0, 1, 1, 0, hit);  // the finder looks at every mass once
-    for (auto _ : state)
-        for (size_t i = 0; i < b.rays.size(); i += 4) {
-            benchmark::DoNotOptimize(TPhysics::RayCast(b.rays[i], b.rays[i + 1], b.rays[i + 2], b.rays[i + 3], 0, hit));
-        }
-    PerQuery(state);
+    EachQuery(state, batch.rays, [&](const float* r) { return TPhysics::RayCast(r[0], r[1], r[2], r[3], 0, hit); });
 }
 
-void RayCastBrute(benchmark::State& state) {
-    const Batch& b = TheLevel().batch;
-    for (auto _ : state)
-        for (size_t i = 0; i < b.rays.size(); i += 4) benchmark::DoNotOptimize(BruteRayCast(&b.rays[i]));
-    PerQuery(state);
-}
+void RayCastBrute(benchmark::State& state) { EachQuery(state, TheLevel().batch.rays, BruteRayCast); }
 
 void QueryBox(benchmark::State& state) {
-    const Batch& b = TheLevel().batch;
+    const Batch& batch = TheLevel().batch;
     TPhysics::QueryBox(0, 0, 1, 1);
-    for (auto _ : state)
-        for (size_t i = 0; i < b.boxes.size(); i += 4)
-            benchmark::DoNotOptimize(TPhysics::QueryBox(b.boxes[i], b.boxes[i + 1], b.boxes[i + 2], b.boxes[i + 3]));
-    PerQuery(state);
+    EachQuery(state, batch.boxes, [](const float* b) { return TPhysics::QueryBox(b[0], b[1], b[2], b[3]); });
 }
 
-void QueryBoxBrute(benchmark::State& state) {
-    const Batch& b = TheLevel().batch;
-    for (auto _ : state)
-        for (size_t i = 0; i < b.boxes.size(); i += 4) benchmark::DoNotOptimize(BruteQueryBox(&b.boxes[i]));
-    PerQuery(state);
-}
+void QueryBoxBrute(benchmark::State& state) { EachQuery(state, TheLevel().batch.boxes, BruteQueryBox); }
 
 }  // namespace
 

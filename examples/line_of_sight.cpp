@@ -56,14 +56,16 @@ int main(int argc, char** argv) {
 
     const float eyeX = 1050, eyeY = 840;
     for (const auto& ball : balls) {
-        // The first thing on the segment from the eye to the ball's centre.
+        // The first thing on the segment from the eye to the ball's centre:
+        // the ball itself at the latest.
         TRayHit hit;
-        const char* verdict = "seen";
-        if (TPhysics::RayCast(eyeX, eyeY, ball->GetX(), ball->GetY(), 0, hit) && hit.object != ball)
-            verdict = hit.object == level ? "hidden behind the ground" : "hidden behind a crate";
-        std::printf("ball at (%.0f, %.0f): %s", ball->GetX(), ball->GetY(), verdict);
-        if (hit.object != ball) std::printf(" (met at (%.0f, %.0f), %.0f%% of the way)", hit.x, hit.y, hit.fraction * 100);
-        std::printf("\n");
+        TPhysics::RayCast(eyeX, eyeY, ball->GetX(), ball->GetY(), 0, hit);
+        std::printf("ball at (%.0f, %.0f): ", ball->GetX(), ball->GetY());
+        if (hit.object == ball)
+            std::printf("seen\n");
+        else
+            std::printf("hidden behind %s, met at (%.0f, %.0f), %.0f%% of the way\n",
+                        hit.object == level ? "the ground" : "a crate", hit.x, hit.y, hit.fraction * 100);
     }
 
     // Free for a crate of side 24 (and its corners' radius 5): no mass in the

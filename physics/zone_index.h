@@ -101,6 +101,15 @@ public:
 private:
     TZoneIndex() = default;
 
+    // A query point in the grid's local frame, with what the walk reads of
+    // the zone.
+    struct Local {
+        float offX, offY;
+        const float* xy;
+        double px, py;
+        double reachOfRounding;
+    };
+    Local LocalOf(const TZone& zone, float mx, float my) const;
     // Whether the numbers of a query are within what the index can vouch
     // for, and the area is still the one it was built from.
     bool Vouches(const TZone& zone, float mx, float my) const;

@@ -49,7 +49,8 @@ void DrawRayToPointer() {
         else platform::SetColor(200, 140, 90);
         TPhysics::DrawOval(h.x - r, h.y - r, 2 * r, 2 * r);
         platform::SetColor(90, 230, 255);
-        TPhysics::DrawLine(h.x, h.y, h.x + h.normalX * NORMAL_PIXELS * toWorld, h.y + h.normalY * NORMAL_PIXELS * toWorld);
+        const float reach = NORMAL_PIXELS * toWorld;
+        TPhysics::DrawLine(h.x, h.y, h.x + h.normalX * reach, h.y + h.normalY * reach);
     }
     platform::SetColor(255, 255, 255);
     TPhysics::DrawOval(EYE_X - 2 * r, EYE_Y - 2 * r, 4 * r, 4 * r);
