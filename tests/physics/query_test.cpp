@@ -163,6 +163,42 @@ TEST_F(QueryTest, FindsMassesTheCallerMovedSinceTheirFiling) {
     EXPECT_EQ(TPhysics::QueryBox(490, 490, 510, 510), std::vector<std::shared_ptr<TMass>>{m});
 }
 
+struct MoveCase {
+    const char* name;
+    void (*move)(TMass& m);  // takes the mass from (10, 10) to about (500, 500)
+};
+
+const MoveCase MOVES[] = {
+    {"Position", [](TMass& m) { m.Position(500, 500); }},
+    {"Move", [](TMass& m) { m.Move(490, 490); }},
+    {"Translate", [](TMass& m) { m.Translate(490, 490); }},
+    {"SetRadius", [](TMass& m) { m.SetRadius(700); }},
+    {"Refiled", [](TMass& m) {
+         m.Position(500, 500);
+         m.AddToGrid();
+     }},
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
+class QueryAfterMoveTest : public QueryTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(QueryAfterMoveTest, SeesTheMassWhereTheCallLeftIt) {
+    TPhysics::UseShiftedGrid(1);
+    TPhysics::SetGridSize(64);
+    auto m = ActiveMass(10, 10, 5);
+    TPhysics::Update();  // filed near the corner
+    ASSERT_TRUE(TPhysics::QueryPoint(500, 500).empty());
+    GetParam().move(*m);
+    EXPECT_EQ(TPhysics::QueryPoint(500, 500), std::vector<ObjectPtr>{m});
+    EXPECT_EQ(TPhysics::QueryBox(495, 495, 505, 505), std::vector<std::shared_ptr<TMass>>{m});
+    TRayHit hit;
+    EXPECT_EQ(TPhysics::RayCast(500, 300, 500, 700, 0, hit), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, QueryAfterMoveTest, ::testing::ValuesIn(MOVES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(QueryTest, BoxFindsTouchingCirclesInListOrder) {
     auto c = ActiveMass(200, 50, 10);
     auto a = ActiveMass(50, 50, 10);
