@@ -180,5 +180,21 @@ echo "yard kernel: the yardstick's arithmetic on this pile (its time is close to
 printf '\nCollision events, 4 contacts per pair per step\n'
 "${pin[@]}" "$bench" --benchmark_filter='^Events' 2>/dev/null | awk '/^Events/ { print }'
 
+printf '\nQueries in the game'"'"'s level with 1000 crates, 10 000 each, CPU time per query (%s)\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
+"${pin[@]}" "$bench" --benchmark_filter='^(RayCast|QueryBox)' 2>/dev/null |
+  awk '/^(RayCast|QueryBox)/ {
+    name = $1; sub(/\/.*/, "", name)
+    for (i = 1; i <= NF; i++) if ($i ~ /^per_query=/) {
+      v = substr($i, 11); u = v; gsub(/[0-9.]/, "", u); n = v + 0
+      if (u == "us") n *= 1000; else if (u == "ms") n *= 1e6; else if (u == "s") n *= 1e9
+      t[name] = n
+    } }
+    END {
+      printf "%-10s %12s %12s %8s\n", "query", "ns", "brute ns", "ratio"
+      split("RayCast QueryBox", q, " ")
+      for (k = 1; k <= 2; k++) printf "%-10s %12.0f %12.0f %8.1f\n", q[k], t[q[k]], t[q[k] "Brute"], t[q[k] "Brute"] / t[q[k]]
+    }'
+echo "targets: at most 2000 ns per ray and per box on average, and at least 20 times faster than brute force"
+
 printf '\nZone quadtree rebuilds (a rotation, scaling or vertex edit): the level at its depth, a 1000-vertex ring at depths 8, 10, 12\n'
 "${pin[@]}" "$bench" --benchmark_filter='^Rebuild' 2>/dev/null | awk '/^Rebuild/ { print }'

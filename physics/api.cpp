@@ -40,6 +40,16 @@ void PhysicsDrawOval(float x, float y, float w, float h) { TPhysics::DrawOval(x,
 void PhysicsDrawRect(float x, float y, float w, float h) { TPhysics::DrawRect(x, y, w, h); }
 float PhysicsScreenX(float x, float y) { return TPhysics::ScreenX(x, y); }
 float PhysicsScreenY(float x, float y) { return TPhysics::ScreenY(x, y); }
+int PhysicsRayCast(float x1, float y1, float x2, float y2, int group, TRayHit& hit) {
+    return TPhysics::RayCast(x1, y1, x2, y2, group, hit);
+}
+std::vector<TRayHit> PhysicsRayCastAll(float x1, float y1, float x2, float y2, int group) {
+    return TPhysics::RayCastAll(x1, y1, x2, y2, group);
+}
+std::vector<std::shared_ptr<TMass>> PhysicsQueryBox(float x1, float y1, float x2, float y2) {
+    return TPhysics::QueryBox(x1, y1, x2, y2);
+}
+std::vector<ObjectPtr> PhysicsQueryPoint(float x, float y) { return TPhysics::QueryPoint(x, y); }
 
 // --- Masses (TMass) ---
 

@@ -57,6 +57,10 @@ void PhysicsDrawOval(float x, float y, float w, float h);
 void PhysicsDrawRect(float x, float y, float w, float h);
 float PhysicsScreenX(float x, float y);
 float PhysicsScreenY(float x, float y);
+int PhysicsRayCast(float x1, float y1, float x2, float y2, int group, TRayHit& hit);
+std::vector<TRayHit> PhysicsRayCastAll(float x1, float y1, float x2, float y2, int group);
+std::vector<std::shared_ptr<TMass>> PhysicsQueryBox(float x1, float y1, float x2, float y2);
+std::vector<ObjectPtr> PhysicsQueryPoint(float x, float y);
 
 ///@}
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "physics/body.h"
+#include "physics/query/mass_moves.h"
 #include "physics/step/solver_math.h"
 #include "physics/world.h"
 #include "platform/mathx.h"
@@ -96,6 +97,7 @@ int32_t TConstraint::MassSlot(int k) {
 }
 
 int TConstraint::Satisfy() {
+    kinetra::query::MassMoves::Note();
     kinetra::RelaxSlots(MassSlot(0), MassSlot(1), restLength, stiffness);
     return 0;
 }

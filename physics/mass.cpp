@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "physics/colevent.h"
+#include "physics/query/mass_moves.h"
 #include "physics/step/solver_math.h"
 #include "physics/world.h"
 #include "platform/draw.h"
@@ -87,12 +88,14 @@ std::string TMass::GetName() const { return name; }
 
 int TMass::Move(float dx, float dy) {
     if (frozen) return 0;
+    kinetra::query::MassMoves::Note();
     posX += dx;
     posY += dy;
     return 0;
 }
 
 int TMass::Translate(float dx, float dy) {
+    kinetra::query::MassMoves::Note();
     posX += dx;
     posY += dy;
     oldPosX += dx;
@@ -101,6 +104,7 @@ int TMass::Translate(float dx, float dy) {
 }
 
 int TMass::Position(float x, float y) {
+    kinetra::query::MassMoves::Note();
     posX = oldPosX = x;
     posY = oldPosY = y;
     return 0;
@@ -118,6 +122,7 @@ int TMass::SetMass(float m) {
 }
 
 int TMass::SetRadius(float r) {
+    kinetra::query::MassMoves::Note();
     radius = r;
     return 0;
 }
@@ -159,10 +164,9 @@ float TMass::GetVelocity() const {
     return std::sqrt(vx * vx + vy * vy);
 }
 
-int TMass::GetColGroup() const {
+int TMass::GroupOf(float g) {
     // A float outside the int range has no int conversion (it is undefined
     // behaviour): such groups give the nearest end of the range, NaN gives 0.
-    const float g = colGroup;
     if (!(g == g)) return 0;
     if (g >= 2147483648.0f) return std::numeric_limits<int>::max();
     if (g < -2147483648.0f) return std::numeric_limits<int>::min();
@@ -193,6 +197,7 @@ int TMass::AddRef() {
 }
 
 int TMass::AddToGrid() {
+    kinetra::query::MassMoves::Note();
     TPhysics* world = TPhysics::currentWorld.get();
     if (!world) return 0;
     kinetra::FileInGrid(*world, slot_);
@@ -218,6 +223,7 @@ int TMass::Collide(const std::shared_ptr<TMass>& other) {
 }
 
 int TMass::Collide(TMass& other) {
+    kinetra::query::MassMoves::Note();
     kinetra::CollideSlots(slot_, other.slot_);
     return 0;
 }

@@ -116,7 +116,9 @@ public:
     float GetVelocity() const;
     /// The group truncated towards zero; beyond the int range the nearest end
     /// of it, and 0 for NaN.
-    int GetColGroup() const;
+    int GetColGroup() const { return GroupOf(colGroup); }
+    /// A stored group as GetColGroup gives it.
+    static int GroupOf(float g);
     /// -1 takes a fresh group; any other value is stored.
     int SetColGroup(int g);
     /// 1 while the mass is in the world (refCounter > 0), else 0.

@@ -13,6 +13,7 @@
 
 #include "physics/constraint.h"
 #include "physics/mass.h"
+#include "physics/query.h"
 #include "physics/step/solver_math.h"
 #include "physics/zone.h"
 #include "platform/object.h"
@@ -138,6 +139,25 @@ public:
     static float ScreenX(float x, float y);
     static float ScreenY(float x, float y);
     ///@}
+
+    /// The first thing the segment from (x1, y1) to (x2, y2) meets: the
+    /// circle of an active mass or the outline of a zone, boundaries
+    /// included. A segment that starts inside a circle, or in the solid of a
+    /// FILL or HOLE zone, meets it at fraction 0. Objects of group `group`
+    /// are skipped; 0 skips none. 1 with the hit in `hit`; 0 when nothing is
+    /// met, `hit` untouched. Of hits at the same fraction, masses come before
+    /// zones, each in the order of its list. Changes nothing in the world.
+    static int RayCast(float x1, float y1, float x2, float y2, int group, TRayHit& hit);
+    /// Every object the segment meets, as RayCast finds it, by fraction (at
+    /// most one hit per object).
+    static std::vector<TRayHit> RayCastAll(float x1, float y1, float x2, float y2, int group);
+    /// The active masses whose circles meet the box with corners (x1, y1)
+    /// and (x2, y2), touching included, in the order of the mass list.
+    static std::vector<std::shared_ptr<TMass>> QueryBox(float x1, float y1, float x2, float y2);
+    /// The active masses whose circles hold the point (boundary included),
+    /// in list order, then the zones whose solid holds it: inside a FILL
+    /// zone, outside a HOLE zone; LINE and LOOP zones never.
+    static std::vector<ObjectPtr> QueryPoint(float x, float y);
 
     /// One step: move, flush the events, then i solver iterations.
     static int Update();

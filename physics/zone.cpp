@@ -10,6 +10,7 @@
 #include "physics/mass.h"
 #include "physics/quadtree.h"
 #include "physics/world.h"
+#include "physics/query/mass_moves.h"
 #include "physics/zone_index.h"
 #include "platform/draw.h"
 #include "platform/filesys.h"
@@ -422,6 +423,7 @@ int TZone::Collide(const std::shared_ptr<TMass>& mass) {
 }
 
 int TZone::Collide(TMass& mass) {
+    kinetra::query::MassMoves::Note();
     ZoneContact c;
     if (Touches(mass.posX, mass.posY, mass.radius, c)) Respond(mass, c);
     return 0;
@@ -478,6 +480,7 @@ void TZone::Respond(TMass& mass, const ZoneContact& c) {
 }
 
 int TZone::ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth) {
+    kinetra::query::MassMoves::Note();
     mass.posX += nx * depth;
     mass.posY += ny * depth;
     const float vx = mass.posX - mass.oldPosX;

@@ -238,13 +238,15 @@ public:
     /// The same through the collision index, for zones that have one.
     void ClosestPointByIndex(float mx, float my, float& cx, float& cy, float& best,
                              int& winding) const;
+    /// The collision index over area, built on first use and shared with
+    /// copies; none for a zone too small to gain from it.
+    const TZoneIndex* Index() const;
 
 private:
     /// Transform of one local point by scale and angle.
     void Transform(float x, float y, float& ax, float& ay) const;
     /// Called whenever area changed: the collision index is rebuilt lazily.
     void AreaChanged();
-    const TZoneIndex* Index() const;
 
     /// Built from area on first use and shared with copies; none when the zone
     /// is too small to gain from it.

@@ -168,6 +168,8 @@ bool TZoneIndex::Vouches(const TZone& zone, float mx, float my) const {
            std::fabs(zone.offsetY) <= COORD_LIMIT && zone.area.size() == 2 * vertices_;
 }
 
+bool TZoneIndex::Covers(const TZone& zone) const { return zone.area.size() == 2 * vertices_; }
+
 double TZoneIndex::ReachOfRounding(const TZone& zone, float mx, float my) const {
     return (maxAbs_ + std::max(std::fabs(zone.offsetX), std::fabs(zone.offsetY)) +
             std::max(std::fabs(mx), std::fabs(my))) *
@@ -188,18 +190,17 @@ bool TZoneIndex::FarOutside(const TZone& zone, float mx, float my, float r) cons
     return gap > R + 2.0 * ReachOfRounding(zone, mx, my) + (R + gap) * 1.0e-5 + 1.0e-3;
 }
 
+TZoneIndex::Local TZoneIndex::LocalOf(const TZone& zone, float mx, float my) const {
+    // The margin covers how far the float world coordinates of the walk may
+    // stray from the query point.
+    return {zone.offsetX, zone.offsetY, zone.area.data(), static_cast<double>(mx) - zone.offsetX,
+            static_cast<double>(my) - zone.offsetY, ReachOfRounding(zone, mx, my)};
+}
+
 bool TZoneIndex::Closest(const TZone& zone, float mx, float my, float& cx, float& cy, float& best,
                          int& winding) const {
     if (!Vouches(zone, mx, my)) return false;
-    const float offX = zone.offsetX;
-    const float offY = zone.offsetY;
-    const float* xy = zone.area.data();
-
-    // The query point in the grid's local frame; the margin covers how far
-    // the float world coordinates of the walk may stray from it.
-    const double px = static_cast<double>(mx) - offX;
-    const double py = static_cast<double>(my) - offY;
-    const double reachOfRounding = ReachOfRounding(zone, mx, my);
+    const Local local = LocalOf(zone, mx, my);
 
     best = 1.0e38f;
     cx = 0.0f;
@@ -212,8 +213,9 @@ bool TZoneIndex::Closest(const TZone& zone, float mx, float my, float& cx, float
             size_t a, b;
             Ends(k, a, b);
             float qx, qy;
-            const float d2 = ClosestOnSegment(xy[2 * a] + offX, xy[2 * a + 1] + offY, xy[2 * b] + offX,
-                                              xy[2 * b + 1] + offY, mx, my, qx, qy);
+            const float* xy = local.xy;
+            const float d2 = ClosestOnSegment(xy[2 * a] + local.offX, xy[2 * a + 1] + local.offY, xy[2 * b] + local.offX,
+                                              xy[2 * b + 1] + local.offY, mx, my, qx, qy);
             if (d2 < best || (d2 == best && k < bestK)) {
                 best = d2;
                 bestK = k;
@@ -225,8 +227,8 @@ bool TZoneIndex::Closest(const TZone& zone, float mx, float my, float& cx, float
 
     // Square rings of cells around the query's cell, until every cell left
     // is farther than the best edge found.
-    const int ci = CellX(px);
-    const int cj = CellY(py);
+    const int ci = CellX(local.px);
+    const int cj = CellY(local.py);
     for (int r = 0;; ++r) {
         const int i0 = ci - r, i1 = ci + r, j0 = cj - r, j1 = cj + r;
         for (int j = std::max(j0, 0); j <= std::min(j1, ny_ - 1); ++j) {
@@ -242,21 +244,28 @@ bool TZoneIndex::Closest(const TZone& zone, float mx, float my, float& cx, float
         if (!(moreLeft || moreRight || moreUp || moreDown)) break;
         if (bestK == std::numeric_limits<size_t>::max()) continue;
         double unseen = std::numeric_limits<double>::infinity();
-        if (moreLeft) unseen = std::min(unseen, px - (x0_ + i0 * cell_));
-        if (moreRight) unseen = std::min(unseen, x0_ + (i1 + 1) * cell_ - px);
-        if (moreUp) unseen = std::min(unseen, py - (y0_ + j0 * cell_));
-        if (moreDown) unseen = std::min(unseen, y0_ + (j1 + 1) * cell_ - py);
-        const double sure = unseen - reachOfRounding;
+        if (moreLeft) unseen = std::min(unseen, local.px - (x0_ + i0 * cell_));
+        if (moreRight) unseen = std::min(unseen, x0_ + (i1 + 1) * cell_ - local.px);
+        if (moreUp) unseen = std::min(unseen, local.py - (y0_ + j0 * cell_));
+        if (moreDown) unseen = std::min(unseen, y0_ + (j1 + 1) * cell_ - local.py);
+        const double sure = unseen - local.reachOfRounding;
         if (sure > 0 && sure * sure * (1.0 - SQUARE_ROUNDING) > static_cast<double>(best)) break;
     }
 
+    Winding(zone, mx, my, winding);
+    return true;
+}
+
+bool TZoneIndex::Winding(const TZone& zone, float mx, float my, int& winding) const {
+    if (!Vouches(zone, mx, my)) return false;
     winding = 0;
     if (style_ != TZone::FILL && style_ != TZone::HOLE) return true;
+    const Local local = LocalOf(zone, mx, my);
     // Passes of the half-line right of the centre (quadrants 2 | 3) by the
     // edges of the rows through it, or of the half-line above it (1 | 2) by
     // the edges of the columns through it: whichever has fewer edges.
-    const int r0 = CellY(py - reachOfRounding), r1 = CellY(py + reachOfRounding);
-    const int c0 = CellX(px - reachOfRounding), c1 = CellX(px + reachOfRounding);
+    const int r0 = CellY(local.py - local.reachOfRounding), r1 = CellY(local.py + local.reachOfRounding);
+    const int c0 = CellX(local.px - local.reachOfRounding), c1 = CellX(local.px + local.reachOfRounding);
     size_t inRows = 0, inCols = 0;
     for (int r = r0; r <= r1; ++r) inRows += rows_.Size(static_cast<size_t>(r));
     for (int c = c0; c <= c1; ++c) inCols += cols_.Size(static_cast<size_t>(c));
@@ -272,8 +281,8 @@ bool TZoneIndex::Closest(const TZone& zone, float mx, float my, float& cx, float
             if (e != e0 && firstOf[k] != static_cast<uint32_t>(e)) continue;  // counted in an earlier one
             size_t a, b;
             Ends(k, a, b);
-            const float xPrev = xy[2 * a] + offX, yPrev = xy[2 * a + 1] + offY;
-            const float xi = xy[2 * b] + offX, yi = xy[2 * b + 1] + offY;
+            const float xPrev = local.xy[2 * a] + local.offX, yPrev = local.xy[2 * a + 1] + local.offY;
+            const float xi = local.xy[2 * b] + local.offX, yi = local.xy[2 * b + 1] + local.offY;
             const int qPrev = TQuadTree::Quadrant(xPrev, yPrev, mx, my);
             const int q = TQuadTree::Quadrant(xi, yi, mx, my);
             passes += NetPasses(qPrev, TQuadTree::WindingStep(xPrev, yPrev, qPrev, xi, yi, q, mx, my), from);

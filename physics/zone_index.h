@@ -23,6 +23,8 @@
 #include <memory>
 #include <vector>
 
+#include "physics/query/cell_band.h"
+
 class TZone;
 
 // The point of segment A-B closest to m and its squared distance, in the
@@ -61,6 +63,8 @@ public:
     // vouch for: the caller walks instead.
     bool Closest(const TZone& zone, float mx, float my, float& cx, float& cy, float& best,
                  int& winding) const;
+    // The winding sum alone, as Closest gives it (0 for LINE and LOOP).
+    bool Winding(const TZone& zone, float mx, float my, int& winding) const;
 
     // True when the circle of radius r at (mx, my), world coordinates, lies
     // so far outside the bounding box of the zone's area that the full walk
@@ -70,9 +74,42 @@ public:
     // outside the polygon) has no contact with it.
     bool FarOutside(const TZone& zone, float mx, float my, float r) const;
 
+    // Whether the zone's area is as long as the one the index was built
+    // from: when it is not, the caller walks every edge instead.
+    bool Covers(const TZone& zone) const;
+
+    // Calls visit(k, a, b) for edge k (from vertex a to vertex b, in walk
+    // order) of every cell that the segment `s`, in the zone's local
+    // coordinates, comes within `grow` of: every edge that the segment
+    // meets, some more than once.
+    template <class Visit>
+    void ForEachEdgeAlong(const kinetra::query::Segment& s, double grow, Visit&& visit) const {
+        const kinetra::query::GridFrame frame{x0_, y0_, inv_, inv_, nx_, ny_};
+        kinetra::query::ForEachCellAlong(frame, s, grow, grow, [&](int i, int j, double) {
+            const size_t e = static_cast<size_t>(j) * static_cast<size_t>(nx_) + static_cast<size_t>(i);
+            for (uint32_t at = cells_.start[e]; at < cells_.start[e + 1]; ++at) {
+                size_t a, b;
+                Ends(cells_.items[at], a, b);
+                visit(static_cast<size_t>(cells_.items[at]), a, b);
+            }
+            return true;
+        });
+    }
+    // Width and height of a cell, local units.
+    double CellSize() const { return cell_; }
+
 private:
     TZoneIndex() = default;
 
+    // A query point in the grid's local frame, with what the walk reads of
+    // the zone.
+    struct Local {
+        float offX, offY;
+        const float* xy;
+        double px, py;
+        double reachOfRounding;
+    };
+    Local LocalOf(const TZone& zone, float mx, float my) const;
     // Whether the numbers of a query are within what the index can vouch
     // for, and the area is still the one it was built from.
     bool Vouches(const TZone& zone, float mx, float my) const;

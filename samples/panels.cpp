@@ -97,7 +97,7 @@ void ControlsPanel(SampleApp& app) {
     ImGui::Checkbox("contact events", &o.contacts);
     ImGui::Checkbox("mass indices", &o.massIndices);
     ImGui::Separator();
-    ImGui::TextWrapped("Mouse: left drags the nearest mass, wheel zooms, right button pans. Keys 1-9 pick a "
+    ImGui::TextWrapped("Mouse: left drags the nearest mass (from empty space, a box that lights up the masses under it), wheel zooms, right button pans. Keys 1-9 and 0 pick a "
                        "scene, Escape quits.");
     ImGui::End();
 }

@@ -139,8 +139,8 @@ void SampleApp::HandleKeys(bool keysTaken, bool& quit) {
     // Every hit is read each frame, so that keys typed into a panel are not
     // acted on later.
     int sceneKey = -1;
-    for (int k = 1; k <= 9; ++k)
-        if (platform::KeyHit(platform::KEY_0 + k)) sceneKey = k - 1;
+    for (int k = 0; k <= 9; ++k)
+        if (platform::KeyHit(platform::KEY_0 + k)) sceneKey = k == 0 ? 9 : k - 1;  // 0 after 9
     const bool restart = platform::KeyHit(platform::KEY_R) > 0;
     const bool pause = platform::KeyHit(platform::KEY_SPACE) > 0;
     const bool step = platform::KeyHit(platform::KEY_A + ('N' - 'A')) > 0;
@@ -160,18 +160,30 @@ void SampleApp::HandleKeys(bool keysTaken, bool& quit) {
 void SampleApp::HandlePointer(const PointerState& p) {
     if (!TPhysics::currentWorld) return;
     const float wx = TPhysics::SimX(p.x, p.y), wy = TPhysics::SimY(p.x, p.y);
-    if (!p.left) dragged_.reset();
-    if (p.left && !dragged_ && !p.overPanel) {
-        // The nearest mass within reach of the pointer.
-        float best = PICK_PIXELS / WorldScale();
-        best *= best;
-        for (TMass* m = TPhysics::massList->First(); m; m = TMassList::Next(*m)) {
+    pointerWX_ = wx;
+    pointerWY_ = wy;
+    if (!p.left) {
+        dragged_.reset();
+        selecting_ = false;
+    }
+    if (p.left && !dragged_ && !selecting_ && !p.overPanel) {
+        // The nearest mass within reach of the pointer: its centre within
+        // the pick distance, or its circle round the pointer. Every such
+        // circle meets the square of the pick distance round the pointer.
+        const float pick = PICK_PIXELS / WorldScale();
+        float best = pick * pick;
+        for (const auto& m : TPhysics::QueryBox(wx - pick, wy - pick, wx + pick, wy + pick)) {
             const float dx = m->posX - wx, dy = m->posY - wy;
             const float reach = std::max(best, m->radius * m->radius);
             if (dx * dx + dy * dy <= reach) {
                 best = dx * dx + dy * dy;
-                dragged_ = m->shared_from_this();
+                dragged_ = m;
             }
+        }
+        if (!dragged_) {
+            selecting_ = true;
+            selectX_ = wx;
+            selectY_ = wy;
         }
     }
     if (dragged_ && !dragged_->IsActive()) dragged_.reset();
@@ -199,6 +211,14 @@ void SampleApp::HandlePointer(const PointerState& p) {
     }
     lastPointerX_ = p.x;
     lastPointerY_ = p.y;
+}
+
+bool SampleApp::Selecting(float& x1, float& y1, float& x2, float& y2) const {
+    x1 = selectX_;
+    y1 = selectY_;
+    x2 = pointerWX_;
+    y2 = pointerWY_;
+    return selecting_;
 }
 
 void SampleApp::StepOnce() {
@@ -241,6 +261,8 @@ void SampleApp::Draw(bool caption) {
     platform::SetClsColor(28, 32, 40);
     platform::Cls();
     DrawScene(scene, overlays, dragged_.get());
+    float x1, y1, x2, y2;
+    if (Selecting(x1, y1, x2, y2)) DrawSelection(x1, y1, x2, y2);
     if (caption) DrawCaption();
 }
 

@@ -61,6 +61,9 @@ public:
     WorldNumbers Numbers() const;
     // The mass the mouse holds, or none.
     const TMass* Dragged() const { return dragged_.get(); }
+    // While the left button drags a box from empty space: true, and its
+    // corners in world coordinates.
+    bool Selecting(float& x1, float& y1, float& x2, float& y2) const;
     std::string SceneTitle() const;
 
     Scene scene;
@@ -88,6 +91,9 @@ private:
 
     WorldControls applied_;
     std::shared_ptr<TMass> dragged_;
+    bool selecting_ = false;
+    float selectX_ = 0, selectY_ = 0;      // where the box began, world units
+    float pointerWX_ = 0, pointerWY_ = 0;  // the pointer, world units
     float lastPointerX_ = 0, lastPointerY_ = 0;
     bool viewMovedByUser_ = false;
     double lastFrameTime_ = 0;

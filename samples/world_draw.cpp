@@ -84,6 +84,17 @@ void DrawMassIndices() {
 
 }  // namespace
 
+void DrawSelection(float x1, float y1, float x2, float y2) {
+    if (!TPhysics::currentWorld) return;
+    platform::SetColor(255, 200, 60);
+    for (const auto& m : TPhysics::QueryBox(x1, y1, x2, y2)) m->Draw();
+    TPhysics::DrawLine(x1, y1, x2, y1);
+    TPhysics::DrawLine(x2, y1, x2, y2);
+    TPhysics::DrawLine(x2, y2, x1, y2);
+    TPhysics::DrawLine(x1, y2, x1, y1);
+    platform::SetColor(255, 255, 255);
+}
+
 void DrawScene(const Scene& scene, const OverlaySet& overlays, const TMass* dragged) {
     if (!TPhysics::currentWorld) return;
     platform::SetColor(255, 255, 255);

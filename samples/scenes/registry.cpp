@@ -23,6 +23,7 @@ const std::vector<SceneEntry>& SceneRegistry() {
         {"buggy", "Buggy on the game's level", BuildBuggyScene},
         {"bodies", "Advanced bodies and rigs", BuildAdvancedBodiesScene},
         {"events", "Contact events", BuildContactEventsScene},
+        {"rays", "Ray casts", BuildRayCastScene},
     };
     return scenes;
 }

@@ -57,7 +57,7 @@ struct SceneEntry {
     SceneBuilder build;
 };
 
-// Every scene, in the order of the scene list (keys 1 .. 9 pick them).
+// Every scene, in the order of the scene list (keys 1 .. 9, then 0, pick them).
 const std::vector<SceneEntry>& SceneRegistry();
 // The index of the scene called `name` in the registry, or -1.
 int SceneIndexOf(const std::string& name);
@@ -84,5 +84,6 @@ void BuildClothScene(Scene& scene, const SceneOptions& options);
 void BuildBuggyScene(Scene& scene, const SceneOptions& options);
 void BuildAdvancedBodiesScene(Scene& scene, const SceneOptions& options);
 void BuildContactEventsScene(Scene& scene, const SceneOptions& options);
+void BuildRayCastScene(Scene& scene, const SceneOptions& options);
 
 }  // namespace samples

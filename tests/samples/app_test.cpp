@@ -155,6 +155,29 @@ TEST_F(SampleAppTest, TheMouseCarriesAFrozenMassAndPullsAFreeOne) {
     EXPECT_NEAR(free->posY + free->GetVY() / 0.6f, wantY, 0.5f);
 }
 
+TEST_F(SampleAppTest, ADragFromEmptySpaceSpansABoxInsteadOfGrabbing) {
+    app->StartScene(samples::SceneIndexOf("rays"));
+    app->controls.paused = true;
+    samples::PointerState p;
+    p.left = true;
+    p.x = TPhysics::ScreenX(150, 500);  // open air, far from every mass
+    p.y = TPhysics::ScreenY(150, 500);
+    app->Update(p, false);
+    p.x = TPhysics::ScreenX(1500, 800);
+    p.y = TPhysics::ScreenY(1500, 800);
+    app->Update(p, false);  // over balls now: the box goes on, nothing is grabbed
+    EXPECT_EQ(app->Dragged(), nullptr);
+    float x1, y1, x2, y2;
+    ASSERT_TRUE(app->Selecting(x1, y1, x2, y2));
+    EXPECT_NEAR(x1, 150, 0.5f);
+    EXPECT_NEAR(y2, 800, 0.5f);
+    EXPECT_GT(TPhysics::QueryBox(x1, y1, x2, y2).size(), 20u) << "the box covers the rows of balls";
+    app->Draw();  // the box and the masses under it, lit
+    p.left = false;
+    app->Update(p, false);
+    EXPECT_FALSE(app->Selecting(x1, y1, x2, y2));
+}
+
 TEST_F(SampleAppTest, WheelZoomKeepsThePointsUnderThePointer) {
     samples::PointerState p;
     p.x = 200;
