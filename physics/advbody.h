@@ -63,10 +63,18 @@ public:
     /// beside `path`. Reads at most the stream's remaining bytes.
     static std::shared_ptr<TAdvBody> Load(platform::TStream& stream, const std::string& path,
                                           int activate);
-    /// Writes the body as a "B111" file (".knb" added to a path without an
-    /// extension). The old file is replaced only once everything was written;
-    /// `backup` keeps it as path + ".bak". Nothing is written for a body with
-    /// more than MAX_HOLES holes in a family. Always 0.
+    /// Writes the body as a "B111" file. A path without an extension gets
+    /// ".knb". The old file and image files are replaced only once everything
+    /// was written. The backup looks at the path as given, as TZone::Save
+    /// does: with `backup`, a file at `path` is first copied to path +
+    /// ".bak"; a file at `path` that is not the file written (the path had
+    /// no extension) is then removed, and "crate" over an existing
+    /// "crate.knb" replaces it without a backup.
+    /// @return 0 when the file and its image files are written and in place;
+    /// -1 when they are not: a folder at the path, no folder for it, a write
+    /// that failed (a full disk), a backup that could not be made, or a body
+    /// with more than MAX_HOLES holes in a family. After -1 the old files are
+    /// as they were.
     virtual int Save(const std::string& path, int backup, int embedImages);
 
     /// An independent, inactive body with fresh local groups that draws the
