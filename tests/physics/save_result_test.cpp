@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -38,13 +37,6 @@ private:
     rlimit old_{};
     sighandler_t oldHandler_;
 };
-
-std::vector<std::string> Listing(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // One of the two savers, with an image so that image files take part too.
 struct Saver {
@@ -125,13 +117,15 @@ TEST_P(SaveResult, MinusOneWheneverTheFileIsNotInPlace) {
     for (int embed : {0, 1}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.what << ", embed " << embed);
-            for (const std::string& name : Listing(dir.Path())) fs::remove_all(dir.Path(name));
+            for (const std::string& name : FolderListing(dir.Path())) fs::remove_all(dir.Path(name));
             WriteBytes(dir.Path(file), OLD);
             c.prepare();
-            const auto before = Listing(dir.Path());
+            const auto before = FolderListing(dir.Path());
             EXPECT_EQ(saver.save(dir.Path(c.path), c.backup, embed), -1);
-            EXPECT_EQ(Listing(dir.Path()), before);  // nothing new, no temporary file left
-            if (fs::is_regular_file(dir.Path(file))) EXPECT_EQ(ReadBytes(dir.Path(file)), OLD);
+            EXPECT_EQ(FolderListing(dir.Path()), before);  // nothing new, no temporary file left
+            if (fs::is_regular_file(dir.Path(file))) {
+                EXPECT_EQ(ReadBytes(dir.Path(file)), OLD);
+            }
         }
     }
 }
@@ -149,7 +143,7 @@ TEST_P(SaveResult, MinusOneWhenTheDiskIsFull) {
             EXPECT_EQ(saver.save(dir.Path(file), 0, embed), -1);
         }
         EXPECT_EQ(ReadBytes(dir.Path(file)), OLD);
-        EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{file});
+        EXPECT_EQ(FolderListing(dir.Path()), std::vector<std::string>{file});
         EXPECT_EQ(saver.save(dir.Path(file), 0, 1), 0);
         EXPECT_GT(ReadBytes(dir.Path(file)).size(), 40u);
     }
@@ -164,18 +158,18 @@ TEST_P(SaveResult, BackupAndExtensionFollowThePathAsGiven) {
     // file with the extension.
     WriteBytes(dir.Path("level"), OLD);
     EXPECT_EQ(saver.save(dir.Path("level"), 1, 1), 0);
-    EXPECT_EQ(Listing(dir.Path()), (std::vector<std::string>{"level.bak", file}));
+    EXPECT_EQ(FolderListing(dir.Path()), (std::vector<std::string>{"level.bak", file}));
     EXPECT_EQ(ReadBytes(dir.Path("level.bak")), OLD);
     // Without a backup it simply goes.
     WriteBytes(dir.Path("level"), OLD);
     fs::remove(dir.Path("level.bak"));
     EXPECT_EQ(saver.save(dir.Path("level"), 0, 1), 0);
-    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{file});
+    EXPECT_EQ(FolderListing(dir.Path()), std::vector<std::string>{file});
     // Nothing at the path as given: the file with the extension is replaced
     // and no backup is kept of it.
     WriteBytes(dir.Path(file), OLD);
     EXPECT_EQ(saver.save(dir.Path("level"), 1, 1), 0);
-    EXPECT_EQ(Listing(dir.Path()), std::vector<std::string>{file});
+    EXPECT_EQ(FolderListing(dir.Path()), std::vector<std::string>{file});
     EXPECT_NE(ReadBytes(dir.Path(file)), OLD);
 }
 
