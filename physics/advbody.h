@@ -106,6 +106,8 @@ public:
     virtual float GetY() const;
     ///@}
     /// Turns the body about its reference mass to the given absolute angle.
+    /// Every mass is placed at rest (TMass::Position): the body stops. Turn
+    /// keeps the velocities, Spin keeps the body turning.
     virtual int Rotate(float angle);
     /// The reference constraint's angle; 0 without a constraint.
     virtual float GetRotation() const;
@@ -284,7 +286,8 @@ public:
     /// Swaps the images of two slots (holes too).
     virtual int ImageSwapIndex(int a, int b);
     /// Puts a new image in the slot and switches the rigs that drew the old
-    /// one; 0 when no image results.
+    /// one. 1 when the image is in the slot; 0 when no image results or the
+    /// slot is out of range (an empty slot in range takes the image).
     virtual int ImageReplace(int slot, const ImagePtr& image);
     virtual int ImageReplace(int slot, const std::string& path);  ///< see ImageReplace(int, const ImagePtr&)
     virtual int ImageReplace(int slot, platform::TStream& stream);  ///< see ImageReplace(int, const ImagePtr&)

@@ -141,7 +141,8 @@ public:
     /// Components 0..255.
     int GetColor(int& r, int& g, int& b) const;
     ///@{
-    /// Opacity factor used by Draw, unclamped.
+    /// Opacity factor used by Draw: any value is stored and given back, and
+    /// Draw clamps the product with the drawing alpha to 0..1.
     int SetAlpha(float a);
     float GetAlpha() const { return alpha; }
     ///@}
