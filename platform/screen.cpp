@@ -3,6 +3,8 @@
 
 #include "platform/screen.h"
 
+#include <utility>
+
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/image.h"
@@ -11,15 +13,19 @@
 namespace platform {
 
 namespace {
-std::unique_ptr<Screen> current;
+// A plain pointer, not a smart one: images that end during the program's
+// exit (in caches of their own) still ask it for the screen, whatever the
+// order in which the exit destroys statics.
+Screen* current = nullptr;
 std::string lastError;
 }  // namespace
 
-Screen* CurrentScreen() { return current.get(); }
+Screen* CurrentScreen() { return current; }
 
 void OpenScreen(std::unique_ptr<Screen> screen) {
-    current.reset();  // the old one first: a window goes before the next opens
-    current = std::move(screen);
+    // The old one first: a window goes before the next opens.
+    delete std::exchange(current, nullptr);
+    current = screen.release();
     if (current) ResetDrawState();
 }
 
