@@ -13,8 +13,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")"
 
 # The real-window test plays the game under a virtual X server, types with
 # xdotool and takes its screenshot with xwd and netpbm; Mesa gives the
-# OpenGL renderer there. Doxygen builds the API reference, which a test checks.
-scripts/install-packages.sh xvfb xdotool x11-apps netpbm libgl1-mesa-dri doxygen
+# OpenGL renderer there.
+scripts/install-packages.sh xvfb xdotool x11-apps netpbm libgl1-mesa-dri
 
 if [[ ${1:-} == --sanitize ]]; then
   scripts/setup.sh build-sanitize -DKINETRA_SANITIZE=ON -DKINETRA_BUILD_BENCH=OFF

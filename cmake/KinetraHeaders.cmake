@@ -4,10 +4,13 @@
 # headers of physics/step/ belong to the set; the step's other internals do
 # not, and neither does any source file.
 #   kinetra_public_headers(OUT)  sets OUT to paths relative to the source tree
+# The headers of kinetra_sdl (windows, text) are a set of their own; they
+# include nothing of the project's but what kinetra installs.
 set(KINETRA_PLATFORM_PUBLIC_HEADERS
   platform/display.h platform/draw.h platform/filesys.h platform/hooks.h platform/image.h
   platform/input.h platform/mathx.h platform/object.h platform/safe_file.h platform/stream.h
   platform/triangulate.h)
+set(KINETRA_SDL_PUBLIC_HEADERS platform/text.h platform/window.h)
 
 function(kinetra_public_headers out)
   file(GLOB physics_headers RELATIVE ${PROJECT_SOURCE_DIR} CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/physics/*.h)

@@ -16,8 +16,9 @@ int main() {
     KinetraInit();
     TPhysics::Create(800, 600, 0.1f, 0, 8);
 
-    // Links 10 apart along x. Group 0 collides with nothing, which a rope of
-    // touching links wants: neighbours would push each other apart.
+    // Links 10 apart along x. Group 0 collides with no other mass and no
+    // zone, which a rope of touching links wants: neighbours would push each
+    // other apart. The world bounds still hold it.
     const int links = 20;
     std::vector<std::shared_ptr<TMass>> rope;
     for (int k = 0; k < links; ++k) rope.push_back(TMass::Create(200 + 10 * k, 100, 1, 4, 0.2f, 0));

@@ -29,10 +29,16 @@ int main(int argc, char** argv) {
     triangle->ConSetName(2, "base");
 
     // ".knb" is added to a path without an extension. With backup = 1 a file
-    // that is replaced is kept as path + ".bak"; embedImages = 1 would put
-    // the images (this body has none) inside the file.
+    // at the path as given would first be copied to path + ".bak" (here:
+    // triangle.bak, and a file "triangle" would then be removed; pass
+    // "triangle.knb" to keep triangle.knb.bak). embedImages = 1 would put the
+    // images (this body has none) inside the file. Save answers -1 when the
+    // file is not written and in place: no folder, a full disk, ...
     const std::string path = std::string(argv[1]) + "/triangle";
-    triangle->Save(path, 0, 1);
+    if (triangle->Save(path, 0, 1) != 0) {
+        std::printf("cannot save %s.knb\n", path.c_str());
+        return 1;
+    }
 
     auto loaded = TAdvBody::Load(path + ".knb", 0);
     if (!loaded) {

@@ -14,6 +14,7 @@
 #include "platform/draw.h"
 #include "platform/image.h"
 #include "platform/input.h"
+#include "platform/text.h"
 
 namespace dustrunner {
 

@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "game/menu.h"
 #include "platform/display.h"
+#include "platform/window.h"
 
 int main() {
     dustrunner::InitGame();

@@ -3,6 +3,8 @@
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/text.h"
+#include "platform/window.h"
 
 namespace dustrunner {
 

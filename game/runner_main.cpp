@@ -22,6 +22,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/mathx.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
 
     if (trace) std::fprintf(trace, "frame x y rotation crates particles level_contacts\n");
     int frame = 1;
+    bool failed = false;
     for (; frame <= opt.frames; ++frame) {
         script.Apply(frame, *input);
         bool goOn = dustrunner::RunFrame();
@@ -109,13 +111,22 @@ int main(int argc, char** argv) {
         if (!opt.shots.empty() && opt.every > 0 && frame % opt.every == 0) {
             char name[64];
             std::snprintf(name, sizeof name, "/frame%06d.png", frame);
-            platform::SaveScreenshot(opt.shots + name);
+            if (!platform::SaveScreenshot(opt.shots + name)) {
+                std::fprintf(stderr, "Cannot write the screenshot %s%s\n", opt.shots.c_str(), name);
+                failed = true;
+                break;
+            }
         }
         if (!goOn) break;
     }
-    if (trace) std::fclose(trace);
+    // A trace cut short by a full disk is reported, not taken as complete.
+    if (trace && std::fclose(trace) != 0) {
+        std::fprintf(stderr, "Cannot write the trace %s\n", opt.trace.c_str());
+        failed = true;
+    }
     dustrunner::EndGame();
     platform::ShutdownPlatform();
+    if (failed) return 1;
     std::printf("%d frames\n", std::min(frame, opt.frames));
     return 0;
 }

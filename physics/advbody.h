@@ -63,10 +63,18 @@ public:
     /// beside `path`. Reads at most the stream's remaining bytes.
     static std::shared_ptr<TAdvBody> Load(platform::TStream& stream, const std::string& path,
                                           int activate);
-    /// Writes the body as a "B111" file (".knb" added to a path without an
-    /// extension). The old file is replaced only once everything was written;
-    /// `backup` keeps it as path + ".bak". Nothing is written for a body with
-    /// more than MAX_HOLES holes in a family. Always 0.
+    /// Writes the body as a "B111" file. A path without an extension gets
+    /// ".knb". The old file and image files are replaced only once everything
+    /// was written. The backup looks at the path as given, as TZone::Save
+    /// does: with `backup`, a file at `path` is first copied to path +
+    /// ".bak"; a file at `path` that is not the file written (the path had
+    /// no extension) is then removed, and "crate" over an existing
+    /// "crate.knb" replaces it without a backup.
+    /// @return 0 when the file and its image files are written and in place;
+    /// -1 when they are not: a folder at the path, no folder for it, a write
+    /// that failed (a full disk), a backup that could not be made, or a body
+    /// with more than MAX_HOLES holes in a family. After -1 the old files are
+    /// as they were.
     virtual int Save(const std::string& path, int backup, int embedImages);
 
     /// An independent, inactive body with fresh local groups that draws the
@@ -98,6 +106,8 @@ public:
     virtual float GetY() const;
     ///@}
     /// Turns the body about its reference mass to the given absolute angle.
+    /// Every mass is placed at rest (TMass::Position): the body stops. Turn
+    /// keeps the velocities, Spin keeps the body turning.
     virtual int Rotate(float angle);
     /// The reference constraint's angle; 0 without a constraint.
     virtual float GetRotation() const;
@@ -276,7 +286,8 @@ public:
     /// Swaps the images of two slots (holes too).
     virtual int ImageSwapIndex(int a, int b);
     /// Puts a new image in the slot and switches the rigs that drew the old
-    /// one; 0 when no image results.
+    /// one. 1 when the image is in the slot; 0 when no image results or the
+    /// slot is out of range (an empty slot in range takes the image).
     virtual int ImageReplace(int slot, const ImagePtr& image);
     virtual int ImageReplace(int slot, const std::string& path);  ///< see ImageReplace(int, const ImagePtr&)
     virtual int ImageReplace(int slot, platform::TStream& stream);  ///< see ImageReplace(int, const ImagePtr&)

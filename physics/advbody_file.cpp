@@ -28,6 +28,7 @@ namespace {
 constexpr int VERSION_BODY = 103;       // "BODY"
 constexpr int VERSION_RIG_LOOKS = 110;  // rigs carry scale, colour, alpha, blend
 constexpr int VERSION_IMAGE_FLAG = 111; // images may be embedded
+constexpr int SAVE_FAILED = -1;         // the result of a save that did not put the file in place
 
 struct Damaged {};
 
@@ -208,26 +209,6 @@ void WriteName(platform::TStream& s, const std::string& text) {
     if (!platform::WriteLine(s, LineSafe(text))) throw platform::StreamWriteError();
 }
 
-// Copies the file about to be replaced into its backup, which is itself
-// replaced only once the copy is complete.
-bool Backup(const std::string& target) {
-    platform::StreamPtr in = platform::OpenForReading(target);
-    if (!in) return false;
-    platform::SafeFile bak(target + ".bak");
-    if (!bak.Stream()) return false;
-    char block[4096];
-    try {
-        while (!in->Eof()) {
-            const size_t got = in->Read(block, sizeof block);
-            if (got == 0) return false;
-            platform::WriteFully(*bak.Stream(), block, got);
-        }
-    } catch (const platform::StreamWriteError&) {
-        return false;
-    }
-    return bak.Commit();
-}
-
 }  // namespace
 
 std::shared_ptr<TAdvBody> TAdvBody::Load(const std::string& path, int activate) {
@@ -265,18 +246,17 @@ std::shared_ptr<TAdvBody> TAdvBody::Load(platform::TStream& stream, const std::s
 }
 
 int TAdvBody::Save(const std::string& path, int backup, int embedImages) {
-    std::string target = platform::RealPath(path);
-    if (platform::FileType(target) == platform::FILE_DIRECTORY) return 0;
-    if (platform::StripExt(target) == target) target += ".knb";
-    if (platform::FileType(target) == platform::FILE_DIRECTORY) return 0;
+    const platform::SaveTarget where = platform::ResolveSaveTarget(path, ".knb");
+    if (where.givenKind == platform::FILE_DIRECTORY) return SAVE_FAILED;
+    const std::string& target = where.target;
     if (Holes(mArray, mIndex) > MAX_HOLES || Holes(cArray, cIndex) > MAX_HOLES ||
         Holes(iArray, iIndex) > MAX_HOLES || Holes(rArray, rIndex) > MAX_HOLES)
-        return 0;
+        return SAVE_FAILED;
 
     // Everything is written to temporary files first; the old body file and
     // image files are replaced only once all of them are complete.
     platform::SafeFile file(target);
-    if (!file.Stream()) return 0;
+    if (!file.Stream()) return SAVE_FAILED;
     std::vector<std::unique_ptr<platform::SafeFile>> separate;
     try {
         platform::TStream& out = *file.Stream();
@@ -329,10 +309,10 @@ int TAdvBody::Save(const std::string& path, int backup, int embedImages) {
             platform::WriteFloat(out, image->handle_x);
             platform::WriteFloat(out, image->handle_y);
             if (embedImages) {
-                if (!platform::SavePNG(*image, out, 9)) return 0;
+                if (!platform::SavePNG(*image, out, 9)) return SAVE_FAILED;
             } else {
                 auto png = std::make_unique<platform::SafeFile>(SeparateImagePath(target, i));
-                if (!png->Stream() || !platform::SavePNG(*image, *png->Stream(), 5)) return 0;
+                if (!png->Stream() || !platform::SavePNG(*image, *png->Stream(), 5)) return SAVE_FAILED;
                 separate.push_back(std::move(png));
             }
         }
@@ -365,12 +345,11 @@ int TAdvBody::Save(const std::string& path, int backup, int embedImages) {
         }
         platform::WriteInt(out, -1);
     } catch (const platform::StreamWriteError&) {
-        return 0;
+        return SAVE_FAILED;
     }
 
-    if (backup && platform::FileType(target) == platform::FILE_REGULAR && !Backup(target)) return 0;
-    for (auto& png : separate)
-        if (!png->Commit()) return 0;
-    file.Commit();
-    return 0;
+    std::vector<platform::SafeFile*> files;
+    for (auto& png : separate) files.push_back(png.get());
+    files.push_back(&file);
+    return platform::FinishSave(where, backup != 0, files) ? 0 : SAVE_FAILED;
 }

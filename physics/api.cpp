@@ -142,8 +142,8 @@ std::shared_ptr<TAdvBody> AdvBodyCreate() { return std::make_shared<TAdvBody>();
 std::shared_ptr<TAdvBody> AdvBodyLoad(const std::string& path, int activate) {
     return TAdvBody::Load(path, activate);
 }
-void AdvBodySave(const std::shared_ptr<TAdvBody>& body, const std::string& path) {
-    body->Save(path, 1, 1);
+int AdvBodySave(const std::shared_ptr<TAdvBody>& body, const std::string& path) {
+    return body->Save(path, 1, 1);
 }
 std::shared_ptr<TAdvBody> AdvBodyCopy(const std::shared_ptr<TAdvBody>& body) {
     return body->Copy();

@@ -150,8 +150,9 @@ void BodyClear(const std::shared_ptr<TBody>& body);
 /// makes a new empty body, AdvBodyLoad is TAdvBody::Load.
 std::shared_ptr<TAdvBody> AdvBodyCreate();
 std::shared_ptr<TAdvBody> AdvBodyLoad(const std::string& path, int activate);
-/// Saves with a backup and the images inside the file.
-void AdvBodySave(const std::shared_ptr<TAdvBody>& body, const std::string& path);
+/// Saves with a backup and the images inside the file: TAdvBody::Save(path,
+/// 1, 1), and its result, 0 or -1.
+int AdvBodySave(const std::shared_ptr<TAdvBody>& body, const std::string& path);
 std::shared_ptr<TAdvBody> AdvBodyCopy(const std::shared_ptr<TAdvBody>& body);
 void AdvBodyCleanIndex(const std::shared_ptr<TAdvBody>& body);
 void AdvBodyActivate(const std::shared_ptr<TAdvBody>& body);

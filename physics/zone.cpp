@@ -26,8 +26,8 @@ constexpr int VERSION = 111;
 constexpr int EMBED_COMPRESSION = 9;
 constexpr int COMPANION_COMPRESSION = 5;
 const char* const DEFAULT_EXT = ".knz";
+constexpr int SAVE_FAILED = -1;
 const char* const COMPANION_SUFFIX = "_img.png";
-const char* const BACKUP_SUFFIX = ".bak";
 // Bytes of the image block after its has-image byte: mask colour, flags,
 // handle, embedded.
 constexpr int64_t IMAGE_BLOCK_BYTES = 3 + 1 + 4 + 4 + 1;
@@ -45,26 +45,6 @@ int TruncToInt(float v) {
 float Clamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
 
 int TakeGroup(int g) { return g == -1 ? TMass::nextColGroup-- : g; }
-
-// Copies a file through a safe file, so that a failed copy leaves an older
-// backup as it was.
-bool BackUp(const std::string& from, const std::string& to) {
-    platform::StreamPtr in = platform::OpenForReading(from);
-    if (!in) return false;
-    platform::SafeFile out(to);
-    if (!out.Stream()) return false;
-    char block[4096];
-    try {
-        while (!in->Eof()) {
-            const size_t got = in->Read(block, sizeof block);
-            if (got == 0) return false;
-            platform::WriteFully(*out.Stream(), block, got);
-        }
-    } catch (const platform::StreamWriteError&) {
-        return false;
-    }
-    return out.Commit();
-}
 
 }  // namespace
 
@@ -508,17 +488,15 @@ int TZone::ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth)
 // ---- files ----
 
 int TZone::Save(const std::string& pathIn, int backup, int embedImage) {
-    const std::string original = platform::RealPath(pathIn);
-    const int kind = platform::FileType(original);
-    if (kind == platform::FILE_DIRECTORY) return 0;
-    std::string path = original;
-    if (platform::StripExt(path) == path) path += DEFAULT_EXT;
+    const platform::SaveTarget where = platform::ResolveSaveTarget(pathIn, DEFAULT_EXT);
+    if (where.givenKind == platform::FILE_DIRECTORY) return SAVE_FAILED;
+    const std::string& path = where.target;
 
     // Everything goes to temporary files first; the old files are replaced
     // only once every byte of both is out.
     platform::SafeFile file(path);
     platform::TStream* s = file.Stream();
-    if (!s) return 0;
+    if (!s) return SAVE_FAILED;
     std::unique_ptr<platform::SafeFile> companion;
     try {
         platform::WriteText(*s, MAGIC);
@@ -526,7 +504,7 @@ int TZone::Save(const std::string& pathIn, int backup, int embedImage) {
         // A line ends at the first LF (or NUL) on reading: what follows it
         // would be read as the fields after the name.
         const std::string line = name.substr(0, name.find_first_of(std::string("\n\0", 2)));
-        if (!platform::WriteLine(*s, line)) return 0;
+        if (!platform::WriteLine(*s, line)) return SAVE_FAILED;
         platform::WriteInt(*s, static_cast<int32_t>(origArea.size()));
         for (float v : origArea) platform::WriteFloat(*s, v);
         platform::WriteInt(*s, style);
@@ -556,26 +534,21 @@ int TZone::Save(const std::string& pathIn, int backup, int embedImage) {
             platform::WriteFloat(*s, image->handle_y);
             platform::WriteByte(*s, embedImage ? 1 : 0);
             if (embedImage) {
-                if (!platform::SavePNG(*image, *s, EMBED_COMPRESSION)) return 0;
+                if (!platform::SavePNG(*image, *s, EMBED_COMPRESSION)) return SAVE_FAILED;
             } else {
                 companion = std::make_unique<platform::SafeFile>(platform::StripExt(path) + COMPANION_SUFFIX);
                 platform::TStream* cs = companion->Stream();
-                if (!cs || !platform::SavePNG(*image, *cs, COMPANION_COMPRESSION)) return 0;
+                if (!cs || !platform::SavePNG(*image, *cs, COMPANION_COMPRESSION)) return SAVE_FAILED;
             }
         }
     } catch (const platform::StreamWriteError&) {
-        return 0;
+        return SAVE_FAILED;
     }
 
-    // The backup is of the file at the path as given, as it is right now;
-    // without it the old contents would be lost, so no backup, no save.
-    if (kind == platform::FILE_REGULAR && backup && !BackUp(original, original + BACKUP_SUFFIX)) return 0;
-    if (companion && !companion->Commit()) return 0;
-    if (!file.Commit()) return 0;
-    // A file at the path as given that is not the one just written (the path
-    // had no extension) goes, as the replaced file would have.
-    if (kind == platform::FILE_REGULAR && original != path) platform::DeleteFile(original);
-    return 0;
+    std::vector<platform::SafeFile*> files;
+    if (companion) files.push_back(companion.get());
+    files.push_back(&file);
+    return platform::FinishSave(where, backup != 0, files) ? 0 : SAVE_FAILED;
 }
 
 namespace {

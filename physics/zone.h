@@ -84,10 +84,18 @@ public:
     /// Reads a zone file into a new listed zone; none when the file is
     /// missing, unreadable or damaged.
     static std::shared_ptr<TZone> Load(const std::string& path);
-    /// Writes the zone file (".knz" added to a path without extension),
-    /// keeping the old file until the new one is complete; with `backup` the
-    /// replaced file is also copied to path + ".bak". The image goes into the
-    /// file with `embedImage`, else beside it as "<path>_img.png".
+    /// Writes the zone file. A path without an extension gets ".knz". The
+    /// old file is replaced only once the new one is complete. The backup
+    /// looks at the path as given: with `backup`, a file at `path` is first
+    /// copied to path + ".bak"; a file at `path` that is not the file written
+    /// (the path had no extension) is then removed, and "level" over an
+    /// existing "level.knz" replaces it without a backup. The image goes into
+    /// the file with `embedImage`, else beside it as the path without its
+    /// extension + "_img.png".
+    /// @return 0 when the file (and its image file) is written and in place;
+    /// -1 when it is not: a folder at the path, no folder for it, a write
+    /// that failed (a full disk), or a backup that could not be made. After
+    /// -1 the old files are as they were.
     int Save(const std::string& path, int backup, int embedImage);
     /// A listed copy sharing the quadtree, the image and the group.
     std::shared_ptr<TZone> Copy() const;
@@ -133,7 +141,8 @@ public:
     /// Components 0..255.
     int GetColor(int& r, int& g, int& b) const;
     ///@{
-    /// Opacity factor used by Draw, unclamped.
+    /// Opacity factor used by Draw: any value is stored and given back, and
+    /// Draw clamps the product with the drawing alpha to 0..1.
     int SetAlpha(float a);
     float GetAlpha() const { return alpha; }
     ///@}

@@ -1,19 +1,23 @@
-#include "platform/display.h"
+// The SDL screens: a window or full-screen display with a hardware
+// renderer, and a surface in memory drawn by SDL's software renderer for
+// programs that draw with SDL beside the drawing layer.
 
 #include <algorithm>
+#include <cmath>
 
+#include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/image.h"
-#include "platform/input.h"
+#include "platform/sdl_access.h"
 #include "platform/sdl_context.h"
+#include "platform/soft_raster.h"
+#include "platform/window.h"
 
 namespace platform {
 
 namespace {
 
-DisplayContext* current = nullptr;
 int selectedDriver = -1;  // -1: nothing chosen yet
-std::string lastError;
 
 // Renderer names to try, best first; the last resort always exists.
 std::vector<const char*> RendererCandidates(int driver) {
@@ -24,11 +28,9 @@ std::vector<const char*> RendererCandidates(int driver) {
     return {"opengl", nullptr, "software"};
 }
 
-void ResetFrameClock(DisplayContext& d) { d.nextFrame = SDL_GetPerformanceCounter(); }
-
 // Waits for the frame deadline: sleeps most of the way, spins the rest, and
 // never makes up for a late frame by shortening the next ones.
-void PaceFrame(DisplayContext& d) {
+void PaceFrame(SdlScreen& d) {
     if (d.hertz <= 0) return;
     const uint64_t freq = SDL_GetPerformanceFrequency();
     const uint64_t period = freq / static_cast<uint64_t>(d.hertz);
@@ -45,13 +47,164 @@ void PaceFrame(DisplayContext& d) {
 }
 
 bool Fail(const std::string& what) {
-    lastError = what + (SDL_GetError()[0] ? std::string(": ") + SDL_GetError() : "");
-    return false;
+    return ScreenOpenFailed(what + (SDL_GetError()[0] ? std::string(": ") + SDL_GetError() : ""));
+}
+
+SDL_BlendMode SdlBlend(PixelBlend blend) {
+    switch (blend) {
+        case PixelBlend::ALPHA: return SDL_BLENDMODE_BLEND;
+        case PixelBlend::ADD: return SDL_BLENDMODE_ADD;
+        case PixelBlend::MULTIPLY: return SDL_BLENDMODE_MOD;
+        default: return SDL_BLENDMODE_NONE;
+    }
+}
+
+SDL_Texture* UploadTexture(SDL_Renderer* renderer, const TImage& image, int maskThreshold) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                       image.width, image.height);
+    if (!t) return nullptr;
+    if (maskThreshold < 0) {
+        SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
+    } else {
+        std::vector<uint8_t> cut = image.pixels;
+        for (size_t i = 3; i < cut.size(); i += 4) cut[i] = cut[i] >= maskThreshold ? 255 : 0;
+        SDL_UpdateTexture(t, nullptr, cut.data(), image.width * 4);
+    }
+    return t;
+}
+
+void ReleaseTextures(TImage& image) {
+    if (!image.texture) return;
+    if (image.texture->texture) SDL_DestroyTexture(image.texture->texture);
+    if (image.texture->maskTexture) SDL_DestroyTexture(image.texture->maskTexture);
+    delete image.texture;
+    image.texture = nullptr;
 }
 
 }  // namespace
 
-DisplayContext* Display() { return current; }
+SdlScreen* Display() { return dynamic_cast<SdlScreen*>(CurrentScreen()); }
+
+SdlScreen::~SdlScreen() {
+    // Images outlive the display: drop their textures, keep their pixels.
+    for (TImage* image : imagesWithTextures_) ReleaseTextures(*image);
+    if (whiteTexel) SDL_DestroyTexture(whiteTexel);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (memoryScreen) SDL_FreeSurface(memoryScreen);
+    if (window) SDL_DestroyWindow(window);
+}
+
+void SdlScreen::Clear(ScreenColor c) {
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, 255);
+    SDL_RenderClear(renderer);
+}
+
+void SdlScreen::FillTriangles(const std::vector<ScreenPoint>& points, const std::vector<int>& indices,
+                              ScreenColor color, PixelBlend blend) {
+    if (memoryScreen) {
+        SDL_RenderFlush(renderer);  // keep the order of earlier copies
+        if (SDL_MUSTLOCK(memoryScreen)) SDL_LockSurface(memoryScreen);
+        PixelView view{static_cast<uint32_t*>(memoryScreen->pixels), memoryScreen->w, memoryScreen->h,
+                       memoryScreen->pitch / 4};
+        platform::FillTriangles(view, points, indices, color, blend);
+        if (SDL_MUSTLOCK(memoryScreen)) SDL_UnlockSurface(memoryScreen);
+        return;
+    }
+    // A white texel carries the blend mode: renderers honour it for textures.
+    if (!whiteTexel) {
+        whiteTexel = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        const uint32_t white = 0xFFFFFFFF;
+        if (whiteTexel) SDL_UpdateTexture(whiteTexel, nullptr, &white, 4);
+    }
+    SDL_SetTextureBlendMode(whiteTexel, SdlBlend(blend));
+    std::vector<SDL_Vertex> vertices;
+    vertices.reserve(points.size());
+    const SDL_Color sdlColor{color.r, color.g, color.b, color.a};
+    for (ScreenPoint p : points) vertices.push_back(SDL_Vertex{{p.x, p.y}, sdlColor, SDL_FPoint{0.5f, 0.5f}});
+    SDL_RenderGeometry(renderer, whiteTexel, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}
+
+SDL_Texture* SdlScreen::Texture(const TImage& image, int maskThreshold) {
+    auto& img = const_cast<TImage&>(image);  // textures are a cache, not image state
+    if (!img.texture) {
+        img.texture = new TextureSlot;
+        imagesWithTextures_.insert(&img);
+    }
+    TextureSlot& slot = *img.texture;
+    if (maskThreshold < 0) {
+        if (!slot.texture) slot.texture = UploadTexture(renderer, image, -1);
+        return slot.texture;
+    }
+    if (!slot.maskTexture || slot.maskThreshold != maskThreshold) {
+        if (slot.maskTexture) SDL_DestroyTexture(slot.maskTexture);
+        slot.maskTexture = UploadTexture(renderer, image, maskThreshold);
+        slot.maskThreshold = maskThreshold;
+    }
+    return slot.maskTexture;
+}
+
+void SdlScreen::DrawPicture(const TImage& picture, int maskThreshold, const PicturePlace& place, ScreenColor tint,
+                            PixelBlend blend, bool linear) {
+    SDL_Texture* texture = Texture(picture, maskThreshold);
+    if (!texture) return;
+    int flip = SDL_FLIP_NONE;
+    if (place.flipX) flip |= SDL_FLIP_HORIZONTAL;
+    if (place.flipY) flip |= SDL_FLIP_VERTICAL;
+    SDL_FRect dst{place.x, place.y, place.w, place.h};
+    SDL_FPoint centre{place.centreX, place.centreY};
+    SDL_SetTextureBlendMode(texture, SdlBlend(blend));
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_SetTextureScaleMode(texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_RenderCopyExF(renderer, texture, nullptr, &dst, place.rotation, &centre, static_cast<SDL_RendererFlip>(flip));
+    // Texture settings are read when queued commands run: run them now.
+    SDL_RenderFlush(renderer);
+}
+
+void SdlScreen::ForgetImage(TImage& image) {
+    ReleaseTextures(image);
+    imagesWithTextures_.erase(&image);
+}
+
+void SdlScreen::Present(int sync) {
+    if (window) {
+        if (sync == -1) PaceFrame(*this);
+        SDL_RenderPresent(renderer);
+    } else {
+        SDL_RenderFlush(renderer);
+    }
+}
+
+uint32_t SdlScreen::ReadPixel(int x, int y) {
+    if (!memoryScreen) return 0;
+    SDL_Surface* s = memoryScreen;
+    if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
+    SDL_RenderFlush(renderer);
+    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+bool SdlScreen::ReadFrame(int& w, int& h, std::vector<uint32_t>& argb) {
+    w = width;
+    h = height;
+    if (window && SDL_GetRendererOutputSize(renderer, &w, &h) != 0) return false;
+    argb.assign(static_cast<size_t>(w) * h, 0);
+    if (memoryScreen) {
+        SDL_RenderFlush(renderer);
+        SDL_Surface* s = memoryScreen;
+        for (int y = 0; y < h; ++y) {
+            const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+            std::copy_n(reinterpret_cast<const uint32_t*>(row), w, argb.begin() + static_cast<long>(y) * w);
+        }
+        return true;
+    }
+    // Reads the frame drawn so far (before presenting it).
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    int ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4);
+    SDL_RenderSetLogicalSize(renderer, width, height);
+    return ok == 0;
+}
 
 void SetGraphicsDriver(int renderer, int defaultFlags) {
     (void)defaultFlags;  // every renderer here is back-buffered
@@ -74,8 +227,9 @@ bool Graphics(int width, int height, int depth, int hertz, int flags) {
     if (width <= 0 || height <= 0) return Fail("Bad display size");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail("Cannot start the video system");
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // joysticks are optional
+    UseDeviceInput();
 
-    auto* d = new DisplayContext;
+    auto d = std::make_unique<SdlScreen>(width, height);
     Uint32 windowFlags = SDL_WINDOW_SHOWN;
     SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height};
     if (depth != 0) {
@@ -87,62 +241,30 @@ bool Graphics(int width, int height, int depth, int hertz, int flags) {
         if (SDL_GetDisplayBounds(0, &place) != 0) place = {0, 0, width, height};
     }
     d->window = SDL_CreateWindow("Dustrunner", place.x, place.y, place.w, place.h, windowFlags);
-    if (!d->window) {
-        delete d;
-        return Fail("Cannot open a window");
-    }
+    if (!d->window) return Fail("Cannot open a window");
     for (const char* name : RendererCandidates(GetGraphicsDriver())) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, name ? name : "");
         d->renderer = SDL_CreateRenderer(d->window, -1, 0);
         if (d->renderer) break;
     }
-    if (!d->renderer) {
-        SDL_DestroyWindow(d->window);
-        delete d;
-        return Fail("Cannot create a renderer");
-    }
+    if (!d->renderer) return Fail("Cannot create a renderer");
     // The logical size is letterboxed into the window with its aspect kept.
     SDL_RenderSetLogicalSize(d->renderer, width, height);
-    d->width = width;
-    d->height = height;
     d->hertz = hertz;
-    current = d;
-    ResetDrawState();
-    ResetFrameClock(*d);
+    d->nextFrame = SDL_GetPerformanceCounter();
+    OpenScreen(std::move(d));
     return true;
 }
 
-bool MemoryGraphics(int width, int height) {
+bool SdlMemoryGraphics(int width, int height) {
     EndGraphics();
     if (width <= 0 || height <= 0) return Fail("Bad display size");
-    auto* d = new DisplayContext;
+    auto d = std::make_unique<SdlScreen>(width, height);
     d->memoryScreen = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (d->memoryScreen) d->renderer = SDL_CreateSoftwareRenderer(d->memoryScreen);
-    if (!d->renderer) {
-        if (d->memoryScreen) SDL_FreeSurface(d->memoryScreen);
-        delete d;
-        return Fail("Cannot create the memory screen");
-    }
-    d->width = width;
-    d->height = height;
-    current = d;
-    ResetDrawState();
+    if (!d->renderer) return Fail("Cannot create the memory screen");
+    OpenScreen(std::move(d));
     return true;
-}
-
-void EndGraphics() {
-    if (!current) return;
-    DisplayContext* d = current;
-    // Images outlive the display: drop their textures, keep their pixels.
-    std::vector<TImage*> images(d->imagesWithTextures.begin(), d->imagesWithTextures.end());
-    for (TImage* image : images) ReleaseImageTextures(*image);
-    ReleaseTextTextures();
-    if (d->whiteTexel) SDL_DestroyTexture(d->whiteTexel);
-    SDL_DestroyRenderer(d->renderer);
-    if (d->memoryScreen) SDL_FreeSurface(d->memoryScreen);
-    if (d->window) SDL_DestroyWindow(d->window);
-    current = nullptr;
-    delete d;
 }
 
 void ShutdownPlatform() {
@@ -152,59 +274,8 @@ void ShutdownPlatform() {
     SDL_Quit();
 }
 
-bool GraphicsOpen() { return current != nullptr; }
-std::string GraphicsError() { return lastError; }
-int GraphicsWidth() { return current ? current->width : 0; }
-int GraphicsHeight() { return current ? current->height : 0; }
-
-void Flip(int sync) {
-    if (current && current->window) {
-        if (sync == -1) PaceFrame(*current);
-        SDL_RenderPresent(current->renderer);
-    } else if (current) {
-        SDL_RenderFlush(current->renderer);
-    }
-    CurrentInput().Poll();
-}
-
 void SetWindowTitle(const std::string& title) {
-    if (current && current->window) SDL_SetWindowTitle(current->window, title.c_str());
-}
-
-uint32_t ReadPixel(int x, int y) {
-    if (!current || !current->memoryScreen) return 0;
-    SDL_Surface* s = current->memoryScreen;
-    if (x < 0 || y < 0 || x >= s->w || y >= s->h) return 0;
-    SDL_RenderFlush(current->renderer);
-    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-    return reinterpret_cast<const uint32_t*>(row)[x];
-}
-
-bool SaveScreenshot(const std::string& path) {
-    if (!current) return false;
-    int w = current->width, h = current->height;
-    if (current->window && SDL_GetRendererOutputSize(current->renderer, &w, &h) != 0) return false;
-    ImagePtr shot = CreateImage(w, h, 0);
-    if (!shot) return false;
-    std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
-    if (current->memoryScreen) {
-        SDL_RenderFlush(current->renderer);
-        SDL_Surface* s = current->memoryScreen;
-        for (int y = 0; y < h; ++y) {
-            const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-            std::copy_n(reinterpret_cast<const uint32_t*>(row), w, argb.begin() + static_cast<long>(y) * w);
-        }
-    } else {
-        // Reads the frame drawn so far (before presenting it).
-        SDL_RenderSetLogicalSize(current->renderer, 0, 0);
-        int ok = SDL_RenderReadPixels(current->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                      argb.data(), w * 4);
-        SDL_RenderSetLogicalSize(current->renderer, current->width, current->height);
-        if (ok != 0) return false;
-    }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) shot->SetPixel(x, y, argb[static_cast<size_t>(y) * w + x] | 0xFF000000u);
-    return SavePNG(*shot, path, 5);
+    if (SdlScreen* d = Display(); d && d->window) SDL_SetWindowTitle(d->window, title.c_str());
 }
 
 }  // namespace platform

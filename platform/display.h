@@ -1,6 +1,7 @@
 #pragma once
 /// @file
-/// The display: a window, a full-screen mode or an in-memory screen, and
+/// The display: the memory display (a screen of pixels in memory, part of
+/// kinetra) or a window or full screen (platform/window.h, kinetra_sdl), and
 /// frame presentation paced to the refresh rate given at open.
 
 #include <cstdint>
@@ -8,25 +9,9 @@
 
 namespace platform {
 
-/// The renderers SetGraphicsDriver selects between.
-enum RendererKind { RENDERER_OPENGL = 0, RENDERER_DIRECTX = 1 };
-/// Open flags. Every renderer here is back-buffered, so they change nothing.
-enum GraphicsFlags { GRAPHICS_BACKBUFFER = 2 };
-
-/// Selects the renderer for later opens; the default flags are accepted and
-/// ignored, as every renderer here is back-buffered.
-/// DirectX is Direct3D where the platform has it, otherwise OpenGL.
-void SetGraphicsDriver(int renderer, int defaultFlags = GRAPHICS_BACKBUFFER);
-/// The renderer later opens use: the last one selected, else the default.
-int GetGraphicsDriver();
-/// The renderer that is selected when nothing has been chosen.
-int DefaultGraphicsDriver();
-
-/// Opens a window (depth 0) or a full-screen display (any other depth) with a
-/// logical size of width x height; false when no display could be opened.
-/// A display already open is closed first.
-bool Graphics(int width, int height, int depth = 0, int hertz = 60, int flags = 0);
-/// Opens the display-free backend: drawing goes into a memory screen.
+/// Opens the display-free backend: drawing goes into a memory screen of
+/// width x height pixels (at most 16384 each); false for other sizes. A
+/// display already open is closed first.
 bool MemoryGraphics(int width, int height);
 /// Closes the open display, if any. Images keep their pixels and lose their
 /// textures, which the next display makes again.
@@ -46,10 +31,6 @@ int GraphicsHeight();
 /// refresh rate of the open; a late frame is not made up for. Then reads the
 /// pending input events (InputSource::Poll).
 void Flip(int sync = -1);
-/// Closes the display and releases every device and font; for program exit.
-void ShutdownPlatform();
-/// Window title, where there is a window.
-void SetWindowTitle(const std::string& title);
 
 /// Reads back a pixel of the memory screen as 0xAARRGGBB (0 outside, or with
 /// a window). The frame is readable until the next Cls.

@@ -1,8 +1,9 @@
 #pragma once
 /// @file
 /// The 2D drawing layer: one current drawing state and the primitives that
-/// use it. Every primitive is turned and scaled about its drawing position,
-/// then shifted by the origin. Coordinates are pixels of the logical screen.
+/// use it; text is in platform/text.h (kinetra_sdl). Every primitive is
+/// turned and scaled about its drawing position, then shifted by the origin.
+/// Coordinates are pixels of the logical screen.
 
 #include <string>
 #include <vector>
@@ -80,14 +81,6 @@ void DrawLine(float x1, float y1, float x2, float y2, bool lastPixel = true);
 void DrawOval(float x, float y, float w, float h);
 /// Filled polygon from x, y pairs (concave ones too), placed at the origin.
 void DrawPoly(const std::vector<float>& xy);
-/// Text in the default font with its top-left corner at (x, y).
-void DrawText(const std::string& text, float x, float y);
-///@{
-/// Width and height in pixels of a text in the default font, unscaled; 0 when
-/// no font could be loaded. The height is the font's, whatever the text.
-int TextWidth(const std::string& text);
-int TextHeight(const std::string& text);
-///@}
 /// An image frame with its handle at (x, y); images have frame 0 only, and
 /// other frames draw nothing.
 void DrawImage(const TImage& image, float x, float y, int frame = 0);

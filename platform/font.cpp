@@ -9,8 +9,10 @@
 #include <unordered_map>
 
 #include "platform/draw.h"
+#include "platform/image.h"
+#include "platform/screen.h"
 #include "platform/sdl_context.h"
-#include "platform/text_cache.h"
+#include "platform/text.h"
 
 namespace platform {
 
@@ -19,14 +21,9 @@ namespace {
 constexpr int FONT_PIXEL_SIZE = 12;
 constexpr size_t MAX_CACHED_TEXTS = 256;
 
-struct CachedText {
-    SDL_Texture* texture;
-    int width, height;
-};
-
 TTF_Font* font = nullptr;
 bool fontTried = false;
-std::unordered_map<std::string, CachedText> cache;
+std::unordered_map<std::string, ImagePtr> cache;
 
 std::string FindFontFile() {
     std::string path;
@@ -71,40 +68,48 @@ std::string Latin1ToUtf8(const std::string& text) {
     return out;
 }
 
-}  // namespace
-
-SDL_Texture* TextTexture(const std::string& text, int& width, int& height) {
-    DisplayContext* d = Display();
+// The text in the default font as a white picture (owned by the cache), or
+// nullptr when no font is available.
+const TImage* TextPicture(const std::string& text) {
     TTF_Font* f = DefaultFont();
-    if (!d || !f) return nullptr;
+    if (!f) return nullptr;
     auto it = cache.find(text);
-    if (it != cache.end()) {
-        width = it->second.width;
-        height = it->second.height;
-        return it->second.texture;
-    }
-    if (cache.size() >= MAX_CACHED_TEXTS) ReleaseTextTextures();
+    if (it != cache.end()) return it->second.get();
+    if (cache.size() >= MAX_CACHED_TEXTS) cache.clear();
     SDL_Surface* glyphs = TTF_RenderUTF8_Solid(f, Latin1ToUtf8(text).c_str(), SDL_Color{255, 255, 255, 255});
     if (!glyphs) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(glyphs);
-    if (!rgba) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(d->renderer, rgba);
-    width = rgba->w;
-    height = rgba->h;
-    SDL_FreeSurface(rgba);
-    if (!texture) return nullptr;
-    cache.emplace(text, CachedText{texture, width, height});
-    return texture;
+    if (!argb) return nullptr;
+    ImagePtr picture = CreateImage(argb->w, argb->h, 0);
+    if (picture) {
+        for (int y = 0; y < argb->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                                static_cast<size_t>(y) * argb->pitch);
+            for (int x = 0; x < argb->w; ++x) picture->SetPixel(x, y, row[x]);
+        }
+    }
+    SDL_FreeSurface(argb);
+    if (!picture) return nullptr;
+    return cache.emplace(text, picture).first->second.get();
 }
 
-void ReleaseTextTextures() {
-    for (auto& entry : cache) SDL_DestroyTexture(entry.second.texture);
-    cache.clear();
+}  // namespace
+
+void DrawText(const std::string& text, float x, float y) {
+    const DrawState& s = CurrentDrawState();
+    if (!CurrentScreen() || text.empty() || (s.blend == BLEND_MASK && s.alpha < 0.5f)) return;
+    const TImage* glyphs = TextPicture(text);
+    if (!glyphs) return;
+    // Glyphs have alpha 0 or 1, so mask and solid blending are a plain copy
+    // of the glyph pixels.
+    const bool opaque = s.blend == BLEND_MASK || s.blend == BLEND_SOLID;
+    PlacePicture(*glyphs, x, y, 0, 0, -1, opaque ? PixelBlend::ALPHA : PixelBlendOf(s.blend), DrawingColor(opaque),
+                 false);
 }
 
 void ShutdownFonts() {
-    ReleaseTextTextures();
+    cache.clear();
     if (font) TTF_CloseFont(font);
     font = nullptr;
     fontTried = false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/png_codec.h"
-#include "platform/sdl_context.h"
+#include "platform/screen.h"
 #include "platform/stream.h"
 
 namespace platform {
@@ -31,7 +31,10 @@ ImagePtr ImageFromPng(DecodedPng& png, int flags) {
 TImage::TImage(int w, int h, int imageFlags)
     : width(w), height(h), flags(imageFlags), pixels(static_cast<size_t>(w) * h * 4, 0) {}
 
-TImage::~TImage() { platform::ReleaseImageTextures(*this); }
+// A screen may keep things made of the image (a texture): they go with it.
+TImage::~TImage() {
+    if (platform::Screen* screen = platform::CurrentScreen()) screen->ForgetImage(*this);
+}
 
 uint32_t TImage::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return 0;
@@ -48,7 +51,9 @@ void TImage::SetPixel(int x, int y, uint32_t argb) {
     p[3] = static_cast<uint8_t>(argb >> 24);
 }
 
-void TImage::PixelsChanged() { platform::ReleaseImageTextures(*this); }
+void TImage::PixelsChanged() {
+    if (platform::Screen* screen = platform::CurrentScreen()) screen->ForgetImage(*this);
+}
 
 namespace platform {
 
@@ -102,54 +107,6 @@ bool SavePNG(const TImage& image, const std::string& path, int compression) {
     if (!stream) return false;
     bool ok = SavePNG(image, *stream, compression);
     return stream->Close() && ok;
-}
-
-// --- textures on the open renderer ---
-
-namespace {
-SDL_Texture* UploadTexture(SDL_Renderer* renderer, const TImage& image, int maskThreshold) {
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       image.width, image.height);
-    if (!t) return nullptr;
-    if (maskThreshold < 0) {
-        SDL_UpdateTexture(t, nullptr, image.pixels.data(), image.width * 4);
-    } else {
-        std::vector<uint8_t> cut = image.pixels;
-        for (size_t i = 3; i < cut.size(); i += 4) cut[i] = cut[i] >= maskThreshold ? 255 : 0;
-        SDL_UpdateTexture(t, nullptr, cut.data(), image.width * 4);
-    }
-    return t;
-}
-}  // namespace
-
-SDL_Texture* ImageTexture(const TImage& image, int maskThreshold) {
-    DisplayContext* d = Display();
-    if (!d) return nullptr;
-    auto& img = const_cast<TImage&>(image);  // textures are a cache, not image state
-    if (!img.texture) {
-        img.texture = new TextureSlot;
-        d->imagesWithTextures.insert(&img);
-    }
-    TextureSlot& slot = *img.texture;
-    if (maskThreshold < 0) {
-        if (!slot.texture) slot.texture = UploadTexture(d->renderer, image, -1);
-        return slot.texture;
-    }
-    if (!slot.maskTexture || slot.maskThreshold != maskThreshold) {
-        if (slot.maskTexture) SDL_DestroyTexture(slot.maskTexture);
-        slot.maskTexture = UploadTexture(d->renderer, image, maskThreshold);
-        slot.maskThreshold = maskThreshold;
-    }
-    return slot.maskTexture;
-}
-
-void ReleaseImageTextures(TImage& image) {
-    if (!image.texture) return;
-    if (image.texture->texture) SDL_DestroyTexture(image.texture->texture);
-    if (image.texture->maskTexture) SDL_DestroyTexture(image.texture->maskTexture);
-    delete image.texture;
-    image.texture = nullptr;
-    if (DisplayContext* d = Display()) d->imagesWithTextures.erase(&image);
 }
 
 }  // namespace platform

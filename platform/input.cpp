@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/screen.h"
+
 namespace platform {
 
-std::shared_ptr<InputSource> MakeDeviceInput();  // sdl_input.cpp
-
 namespace {
-std::shared_ptr<InputSource>& Source() {
-    static std::shared_ptr<InputSource> source;
-    return source;
-}
+std::shared_ptr<InputSource> chosen;    // set by the program
+std::shared_ptr<InputSource> fallback;  // otherwise
+bool quitRequested = false;
 
 bool ValidKey(int key) { return key >= 0 && key < KEY_CODE_COUNT; }
 }  // namespace
@@ -61,12 +60,18 @@ void ScriptedInput::SetJoyButton(int button, bool down) {
 
 // --- the current source ---
 
-void SetInputSource(std::shared_ptr<InputSource> source) { Source() = std::move(source); }
+void SetInputSource(std::shared_ptr<InputSource> source) { chosen = std::move(source); }
+
+void SetDefaultInputSource(std::shared_ptr<InputSource> source) { fallback = std::move(source); }
 
 InputSource& CurrentInput() {
-    if (!Source()) Source() = MakeDeviceInput();
-    return *Source();
+    if (chosen) return *chosen;
+    if (!fallback) fallback = std::make_shared<ScriptedInput>();
+    return *fallback;
 }
+
+void NoteQuitRequested() { quitRequested = true; }
+bool QuitRequested() { return quitRequested; }
 
 int KeyHit(int key) { return CurrentInput().KeyHit(key); }
 bool KeyDown(int key) { return CurrentInput().KeyDown(key); }

@@ -92,9 +92,11 @@ private:
     float joyX_ = 0.0f, joyZ_ = 0.0f;
 };
 
-/// The source the input functions read; the real devices by default.
+/// The source the input functions read; nullptr goes back to the default.
 void SetInputSource(std::shared_ptr<InputSource> source);
-/// The current source; the real devices when none was set.
+/// The current source. When none was set: the real keyboard, pointer and
+/// joystick once a window was opened (platform/window.h, kinetra_sdl), and
+/// until then a source with nothing pressed.
 InputSource& CurrentInput();
 
 ///@{
@@ -114,9 +116,7 @@ float JoyZ(int port = 0);
 void FlushKeys();
 ///@}
 /// True once the player asked the window to close (also counted as an
-/// Escape hit); WaitKey then returns 0.
+/// Escape hit); WaitKey then returns 0. Never without a window.
 bool QuitRequested();
-/// Key code of an SDL key, or 0 for keys without one (used by the device source).
-int VirtualKeyFromSdl(int sdlKeycode);
 
 }  // namespace platform

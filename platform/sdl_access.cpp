@@ -13,7 +13,7 @@ void SetWindowResizable(bool resizable) {
 }
 
 bool FitLogicalSizeToWindow() {
-    DisplayContext* d = Display();
+    SdlScreen* d = Display();
     if (!d || !d->window) return false;
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(d->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;

@@ -9,7 +9,8 @@ namespace platform {
 
 // The window of the open display; none with the memory display or none open.
 SDL_Window* DisplayWindow();
-// The renderer of the open display (a software one on the memory display).
+// The renderer of the open display (a software one on SdlMemoryGraphics's
+// screen); none on MemoryGraphics's.
 SDL_Renderer* DisplayRenderer();
 // Lets the user resize the window of the open display.
 void SetWindowResizable(bool resizable);
@@ -17,5 +18,11 @@ void SetWindowResizable(bool resizable);
 // one logical pixel is one window pixel; for after a resize. False with no
 // window.
 bool FitLogicalSizeToWindow();
+// Opens a memory screen that SDL's software renderer draws, so that a
+// program can draw on it with SDL too (DisplayRenderer); false when it
+// cannot. MemoryGraphics is the same without SDL.
+bool SdlMemoryGraphics(int width, int height);
+// Key code of an SDL key, or 0 for keys without one (used by the device source).
+int VirtualKeyFromSdl(int sdlKeycode);
 
 }  // namespace platform

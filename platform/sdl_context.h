@@ -1,10 +1,13 @@
 #pragma once
-// Internal to the platform layer: the open display and its textures.
+// Internal to the SDL library: the SDL screen (a window, or a surface in
+// memory drawn by SDL's software renderer) and the textures it makes.
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <unordered_set>
+
+#include "platform/screen.h"
 
 class TImage;
 
@@ -17,29 +20,40 @@ struct TextureSlot {
     int maskThreshold = -1;
 };
 
-struct DisplayContext {
+class SdlScreen : public Screen {
+public:
+    SdlScreen(int w, int h) : Screen(w, h) {}
+    ~SdlScreen() override;
+
+    void Clear(ScreenColor color) override;
+    void FillTriangles(const std::vector<ScreenPoint>& points, const std::vector<int>& indices, ScreenColor color,
+                       PixelBlend blend) override;
+    void DrawPicture(const TImage& picture, int maskThreshold, const PicturePlace& place, ScreenColor tint,
+                     PixelBlend blend, bool linear) override;
+    void Present(int sync) override;
+    bool ReadFrame(int& w, int& h, std::vector<uint32_t>& argb) override;
+    uint32_t ReadPixel(int x, int y) override;
+    void ForgetImage(TImage& image) override;
+
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Surface* memoryScreen = nullptr;  // the display-free backend draws here
-    int width = 0, height = 0;            // logical size
+    SDL_Surface* memoryScreen = nullptr;  // the software screen draws here
     int hertz = 0;
     SDL_Texture* whiteTexel = nullptr;    // flat shapes are drawn with it
     uint64_t nextFrame = 0;               // performance-counter deadline
-    std::unordered_set<TImage*> imagesWithTextures;
+
+private:
+    SDL_Texture* Texture(const TImage& image, int maskThreshold);
+    std::unordered_set<TImage*> imagesWithTextures_;
 };
 
-// The open display, or nullptr.
-DisplayContext* Display();
+// The open display when it is an SDL screen, or nullptr.
+SdlScreen* Display();
 
-// The texture of an image on the open renderer, made on first use;
-// maskThreshold >= 0 asks for the alpha-cut copy used by mask blending.
-SDL_Texture* ImageTexture(const TImage& image, int maskThreshold = -1);
-void ReleaseImageTextures(TImage& image);
-
-// Fonts keep textures too; the display drops them when it closes.
-void ReleaseTextTextures();
+// The fonts and the devices, released at shutdown.
 void ShutdownFonts();
-// Closes the joystick the device input holds.
 void CloseDevices();
+// Makes the real devices the input of a program that has set no source.
+void UseDeviceInput();
 
 }  // namespace platform

@@ -7,13 +7,12 @@
 #include <utility>
 
 #include "platform/input.h"
+#include "platform/sdl_access.h"
 #include "platform/sdl_context.h"
 
 namespace platform {
 
 namespace {
-
-bool quitRequested = false;
 
 float AxisValue(Sint16 raw) { return std::clamp(raw / 32767.0f, -1.0f, 1.0f); }
 
@@ -34,7 +33,7 @@ public:
         FlushKeys();
         if (!SDL_WasInit(SDL_INIT_EVENTS)) return 0;
         SDL_Event e;
-        while (!quitRequested && SDL_WaitEvent(&e)) {
+        while (!QuitRequested() && SDL_WaitEvent(&e)) {
             int key = Handle(e);
             if (key) {
                 --hits_[key];
@@ -132,7 +131,7 @@ private:
                 CloseJoystick();
                 return 0;
             case SDL_QUIT:
-                quitRequested = true;
+                NoteQuitRequested();
                 ++hits_[KEY_ESCAPE];
                 return 0;
             case SDL_DROPFILE:
@@ -161,16 +160,14 @@ std::shared_ptr<DeviceInput>& Devices() {
 
 }  // namespace
 
-std::shared_ptr<InputSource> MakeDeviceInput() {
+void UseDeviceInput() {
     if (!Devices()) Devices() = std::make_shared<DeviceInput>();
-    return Devices();
+    SetDefaultInputSource(Devices());
 }
 
 void CloseDevices() {
     if (Devices()) Devices()->CloseJoystick();
 }
-
-bool QuitRequested() { return quitRequested; }
 
 int VirtualKeyFromSdl(int sym) {
     if (sym >= 'a' && sym <= 'z') return sym - 'a' + KEY_A;

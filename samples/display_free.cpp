@@ -42,10 +42,11 @@ DisplayFreeResult Run(const DisplayFreeRun& run, const std::function<void(Sample
 
 }  // namespace
 
-DisplayFreeResult RunDisplayFree(const DisplayFreeRun& run, const std::function<void(SampleApp&)>& drawPanels) {
+DisplayFreeResult RunDisplayFree(const DisplayFreeRun& run, const std::function<void(SampleApp&)>& drawPanels,
+                                 bool (*openScreen)(int, int)) {
     if (run.frames < 0 || run.width <= 0 || run.height <= 0) return {"bad frame count or screen size", 0};
     platform::SetInputSource(std::make_shared<platform::ScriptedInput>());
-    if (!platform::MemoryGraphics(run.width, run.height))
+    if (!openScreen(run.width, run.height))
         return {"cannot open the memory display: " + platform::GraphicsError(), 0};
     DisplayFreeResult result = Run(run, drawPanels);
     platform::EndGraphics();

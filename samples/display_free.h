@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/display.h"
+
 namespace samples {
 
 class SampleApp;
@@ -22,9 +24,11 @@ struct DisplayFreeResult {
     int masses = 0;
 };
 
-// Runs `run` on a memory display, which it opens and closes. `drawPanels`,
-// when given, draws over each frame after the world (the program passes its
-// ImGui panels when asked to).
-DisplayFreeResult RunDisplayFree(const DisplayFreeRun& run, const std::function<void(SampleApp&)>& drawPanels = {});
+// Runs `run` on a memory display, which it opens with `openScreen` and
+// closes. `drawPanels`, when given, draws over each frame after the world
+// (the program passes its ImGui panels when asked to, and a screen that SDL
+// draws: platform::SdlMemoryGraphics).
+DisplayFreeResult RunDisplayFree(const DisplayFreeRun& run, const std::function<void(SampleApp&)>& drawPanels = {},
+                                 bool (*openScreen)(int, int) = platform::MemoryGraphics);
 
 }  // namespace samples

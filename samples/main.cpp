@@ -11,6 +11,8 @@
 
 #include "platform/display.h"
 #include "platform/filesys.h"
+#include "platform/sdl_access.h"
+#include "platform/window.h"
 #include "samples/display_free.h"
 #include "samples/file_view.h"
 #include "samples/scenes/scene.h"
@@ -92,7 +94,8 @@ int main(int argc, char** argv) {
     run.width = width;
     run.height = height;
     samples::DisplayFreeResult result =
-        panels ? samples::RunDisplayFree(run, samples::DrawPanelsOffscreen) : samples::RunDisplayFree(run);
+        panels ? samples::RunDisplayFree(run, samples::DrawPanelsOffscreen, platform::SdlMemoryGraphics)
+               : samples::RunDisplayFree(run);
     platform::ShutdownPlatform();
     if (!result.problem.empty()) {
         std::fprintf(stderr, "kinetra_samples: %s: %s\n", run.scene.c_str(), result.problem.c_str());

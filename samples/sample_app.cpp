@@ -11,6 +11,7 @@
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/input.h"
+#include "platform/text.h"
 #include "samples/world_draw.h"
 
 namespace samples {

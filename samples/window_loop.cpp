@@ -12,6 +12,7 @@
 #include "platform/display.h"
 #include "platform/input.h"
 #include "platform/sdl_access.h"
+#include "platform/window.h"
 #include "samples/imgui_sdl_renderer.h"
 #include "samples/panels.h"
 #include "samples/sample_app.h"

@@ -11,6 +11,7 @@
 #include "physics/world.h"
 #include "physics/zone.h"
 #include "platform/draw.h"
+#include "platform/text.h"
 
 namespace samples {
 

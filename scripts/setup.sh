@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs (only those missing), then
 # configures and builds with every core. Shared by play.sh and test.sh.
+# Doxygen is among them, so that `--target docs` (the API reference) exists.
 #   scripts/setup.sh [build-dir] [extra cmake args...]
 # KINETRA_TARGET=name builds only that target (and what it needs).
 set -euo pipefail
@@ -10,7 +11,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
   cmake ninja-build g++ pkg-config \
   libgtest-dev libgmock-dev libbenchmark-dev \
   libsdl2-dev libsdl2-ttf-dev libpng-dev zlib1g-dev \
-  libfontconfig-dev fonts-dejavu-core libimgui-dev
+  libfontconfig-dev fonts-dejavu-core libimgui-dev doxygen
 
 build_dir=${1:-"$root/build"}
 shift || true

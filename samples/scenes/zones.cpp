@@ -6,6 +6,7 @@
 #include "physics/world.h"
 #include "physics/zone.h"
 #include "platform/draw.h"
+#include "platform/text.h"
 #include "samples/scenes/builders.h"
 
 namespace samples {

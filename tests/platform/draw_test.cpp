@@ -5,6 +5,7 @@
 #include "platform/display.h"
 #include "platform/draw.h"
 #include "platform/image.h"
+#include "platform/text.h"
 
 using namespace platform;
 

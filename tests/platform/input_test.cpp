@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input.h"
+#include "platform/sdl_access.h"
 
 using namespace platform;
 

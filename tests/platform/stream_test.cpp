@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/image.h"
 #include "platform/stream.h"
 #include "support/temp_dir.h"
 
@@ -125,4 +126,23 @@ TEST(FileStreams, MissingFilesAndFoldersDoNotOpen) {
     EXPECT_FALSE(OpenForReading(dir.Path("missing")));
     EXPECT_FALSE(OpenForReading(dir.Path()));
     EXPECT_FALSE(OpenForWriting(dir.Path("no/such/folder/file")));
+}
+
+// A full disk: writes are buffered, so the failure may show only when the
+// buffer goes out. A write that throws or a close that answers false both
+// tell it; a file stream never reports a full disk as written.
+TEST(FileStreams, AFullDiskIsReportedNotTakenAsWritten) {
+    StreamPtr out = OpenForWriting("/dev/full");
+    ASSERT_TRUE(out);
+    bool failed = false;
+    try {
+        for (int k = 0; k < 10000; ++k) WriteInt(*out, k);  // beyond any buffer
+    } catch (const StreamWriteError&) {
+        failed = true;
+    }
+    EXPECT_FALSE(out->Close() && !failed);
+    // The PNG writer says so too.
+    ImagePtr image = CreateImage(4, 4);
+    ASSERT_TRUE(image);
+    EXPECT_FALSE(SavePNG(*image, "/dev/full", 5));
 }

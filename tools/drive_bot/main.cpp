@@ -99,8 +99,10 @@ float Score(const Outcome& o, const std::vector<Pattern>& plan) {
     return o.x - upright - THRUST_COST * ThrustFrames(plan);
 }
 
-void WriteScript(const std::vector<Pattern>& plan, const char* path) {
+// False when the file could not be written whole.
+bool WriteScript(const std::vector<Pattern>& plan, const char* path) {
     FILE* f = std::fopen(path, "w");
+    if (!f) return false;
     std::fprintf(f, "# A drive from the start to the exit, found by tools/drive_bot.\n");
     for (size_t s = 0; s < plan.size(); ++s) {
         int first = static_cast<int>(s) * SEGMENT + 1;
@@ -109,7 +111,15 @@ void WriteScript(const std::vector<Pattern>& plan, const char* path) {
         if (p.thrustTo > p.thrustFrom)
             std::fprintf(f, "%d-%d hold Up\n", first + p.thrustFrom, first + p.thrustTo - 1);
     }
-    std::fclose(f);
+    const bool written = !std::ferror(f);
+    return std::fclose(f) == 0 && written;
+}
+
+// Writes the script and says so when it could not.
+bool Written(const std::vector<Pattern>& plan, const char* path) {
+    if (WriteScript(plan, path)) return true;
+    std::fprintf(stderr, "drive_bot: cannot write %s\n", path);
+    return false;
 }
 
 // What a pattern for the next segment leads to.
@@ -165,9 +175,8 @@ int main(int argc, char** argv) {
                     ThrustFrames(plan));
         std::fflush(stdout);
         if (o.carried) {
-            WriteScript(plan, argv[1]);
             std::printf("reached the exit\n");
-            return 0;
+            return Written(plan, argv[1]) ? 0 : 1;
         }
         const size_t n = plan.size();
         if (n <= STALL || reached[n - 1] > reached[n - 1 - STALL] + PROGRESS) continue;
@@ -184,7 +193,7 @@ int main(int argc, char** argv) {
         reached[keep - 1] = back.ranked[back.taken].outcome.x;
         std::printf("stalled: back to frame %zu, choice %zu\n", keep * SEGMENT, back.taken);
     }
-    WriteScript(plan, argv[1]);
     std::printf("did not reach the exit\n");
+    Written(plan, argv[1]);
     return 1;
 }

@@ -1,6 +1,7 @@
 // The zone and body files: shapes, masses, constraints and rigs.
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "physics/advbody.h"
@@ -124,18 +125,18 @@ bool MakeMedia(const std::string& folder, std::string& error) {
     // Zones enter the world when made, so one must exist.
     TPhysics::Create(LEVEL_WIDTH, LEVEL_HEIGHT, 0.1f, 0, 4);
     auto level = Level();
-    bool ok = level != nullptr;
-    if (ok) level->Save(folder + "/level.knz", 0, 1);
-    Wheel("Wheel 1")->Save(folder + "/wheel1.knb", 0, 1);
-    Wheel("Wheel 2")->Save(folder + "/wheel2.knb", 0, 1);
-    Chassis()->Save(folder + "/chassis.knb", 0, 1);
-    Crate()->Save(folder + "/crate.knb", 0, 1);
-    ok = ok && platform::SavePNG(*PaintLogo(), folder + "/kinetralogo.png", 9);
+    // Each save answers 0 only when its file is written and in place.
+    std::string failed;
+    if (!level || level->Save(folder + "/level.knz", 0, 1) != 0) failed = "level.knz";
+    const std::pair<const char*, std::shared_ptr<TAdvBody>> bodies[] = {
+        {"wheel1.knb", Wheel("Wheel 1")}, {"wheel2.knb", Wheel("Wheel 2")},
+        {"chassis.knb", Chassis()}, {"crate.knb", Crate()}};
+    for (const auto& [name, body] : bodies)
+        if (failed.empty() && body->Save(folder + "/" + name, 0, 1) != 0) failed = name;
+    if (failed.empty() && !platform::SavePNG(*PaintLogo(), folder + "/kinetralogo.png", 9)) failed = "kinetralogo.png";
     TPhysics::Free();
-    for (const char* name : {"level.knz", "wheel1.knb", "wheel2.knb", "chassis.knb", "crate.knb", "kinetralogo.png"}) {
-        if (platform::FileType(folder + "/" + name) != platform::FILE_REGULAR) ok = false;
-    }
-    if (!ok) error = "could not write the media into " + folder;
+    const bool ok = failed.empty();
+    if (!ok) error = "could not write " + folder + "/" + failed;
     return ok;
 }
 

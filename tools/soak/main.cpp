@@ -20,6 +20,7 @@
 #include "platform/input.h"
 #include "physics/world.h"
 #include "platform/mathx.h"
+#include "platform/window.h"
 #include "tools/soak/heap_count.h"
 #include "tools/soak/memory_watch.h"
 #include "tools/soak/random_driver.h"
