@@ -127,3 +127,6 @@ printf '\nCollision events, 4 contacts per pair per step\n'
 
 printf '\nZone quadtree rebuilds (a rotation, scaling or vertex edit): the level at its depth, a 1000-vertex ring at depths 8, 10, 12\n'
 "${pin[@]}" "$bench" --benchmark_filter='^Rebuild' 2>/dev/null | awk '/^Rebuild/ { print }'
+
+printf '\nA heap of N masses at one point: every pair touches on every iteration; ns per pair should not grow with N\n'
+"${pin[@]}" "$bench" --benchmark_filter='^HeapAtOnePoint' 2>/dev/null | awk '/^HeapAtOnePoint/ { print }'
