@@ -382,10 +382,24 @@ TEST_F(BodyFileTest, ANonFiniteNumberAnywhereGivesNone) {
     const auto [whole, floats] = file(-1, 0);
     ASSERT_EQ(floats, 22);
     ASSERT_NE(LoadBytes(whole), nullptr);
+    // Nor may a float be so large that squares of it overflow in the step.
     for (int bad = 0; bad < floats; ++bad)
         for (float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                            -std::numeric_limits<float>::infinity()})
+                            -std::numeric_limits<float>::infinity(), 2e9f, -1.5e33f})
             EXPECT_EQ(LoadBytes(file(bad, value).first), nullptr) << "float " << bad << " = " << value;
+    EXPECT_NE(LoadBytes(file(0, 1e9f).first), nullptr);
+}
+
+// Each relaxation leaves (1 - stiffness) of a constraint's error: outside
+// 0..2 the error grows on every iteration until the masses are NaN.
+TEST_F(BodyFileTest, AStiffnessOutsideZeroToTwoGivesNone) {
+    for (auto [stiffness, loads] : {std::pair{0.0f, true}, {2.0f, true}, {1.5f, true}, {2.5f, false},
+                                    {-0.5f, false}, {1e9f, false}}) {
+        Bytes b;
+        b.Text("B111").Line("k").Int(2).Mass(0, 0, 0).Mass(1, 10, 0).Int(-1).Int(1).Con(0, 0, 1, 10, stiffness);
+        b.Int(-1).Byte(1).Int(0).Int(-1).Int(0).Int(-1);
+        EXPECT_EQ(LoadBytes(b) != nullptr, loads) << stiffness;
+    }
 }
 
 TEST_F(BodyFileTest, RecordsNamingWhatIsNotThereAreLeftOut) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -197,7 +198,8 @@ TEST_F(ZoneFileTest, EveryCutOfAFileGivesNone) {
 }
 
 // A float that is not finite, wherever it is, would spread NaN through the
-// step or the drawing: the file is damaged.
+// step or the drawing, and so would one so large that squares of it
+// overflow: the file is damaged.
 TEST_F(ZoneFileTest, ANonFiniteNumberAnywhereGivesNone) {
     auto z = TZone::Create({0, 0, 100, 0}, TZone::LINE, 0.5f, 1, 1);
     z->ImageSet(Picture());
@@ -215,12 +217,17 @@ TEST_F(ZoneFileTest, ANonFiniteNumberAnywhereGivesNone) {
     floats.push_back({true, AT_HAS_IMAGE + 9});
     ASSERT_TRUE(LoadBytes(small));
     ASSERT_TRUE(LoadBytes(withImage));
+    const size_t AT_TREE = 95;  // the tree's floats are only compared: large ones do no harm
     for (auto [image, at] : floats)
-        for (uint32_t bits : {0x7FC00000u, 0x7F800000u, 0xFF800000u, 0x7F800001u}) {
+        for (float value : {NAN, INFINITY, -INFINITY, std::bit_cast<float>(0x7F800001u), 2e9f, -1.5e33f}) {
+            if (std::isfinite(value) && at >= AT_TREE && !image) continue;
             std::vector<uint8_t> b = image ? withImage : small;
-            PutInt(b, at, static_cast<int32_t>(bits));
-            EXPECT_FALSE(LoadBytes(b)) << "float at " << at << " = " << std::hex << bits;
+            PutInt(b, at, std::bit_cast<int32_t>(value));
+            EXPECT_FALSE(LoadBytes(b)) << "float at " << at << " = " << value;
         }
+    std::vector<uint8_t> large = small;
+    PutInt(large, AT_FRICTION + 4, std::bit_cast<int32_t>(1e9f));  // offsetX
+    EXPECT_TRUE(LoadBytes(large));
 }
 
 TEST_F(ZoneFileTest, ExtensionAndCompanionImage) {
