@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
         ring.push_back(r * std::cos(a));
         ring.push_back(r * std::sin(a));
     }
-    auto big = TZone::Create(ring, TZone::FILL, 0.5f, 3, 10);
+    auto big = TZone::Create(ring, TZone::FILL, 0.5f, 3, 8);
     ImagePtr picture = platform::LoadImage(argv[2], IMAGE_MASKED);
     if (!picture) {
         std::fprintf(stderr, "cannot load %s\n", argv[2]);
@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
     big->ImageSet(picture);
     big->Save(dir + "/long_ring_picture.knz", 0, 1);
     std::vector<float> zigzag;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 100; ++i) {
         zigzag.push_back(static_cast<float>(i) * 10.0f);
         zigzag.push_back(i % 2 ? 600.0f : 0.0f);
     }
-    TZone::Create(zigzag, TZone::LOOP, 0.5f, 1, 9)->Save(dir + "/zigzag_deep.knz", 0, 0);
+    TZone::Create(zigzag, TZone::LOOP, 0.5f, 1, 7)->Save(dir + "/zigzag_deep.knz", 0, 0);
     TPhysics::Free();
     return 0;
 }
