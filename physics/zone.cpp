@@ -476,7 +476,10 @@ int TZone::ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth)
     const float ty = vy - ny * vn;
     const float F = depth * (zone.friction + mass.friction) * 0.5f;
     const float tl = std::sqrt(tx * tx + ty * ty);
-    if (tl <= F) {
+    // Without tangential motion there is nothing to take off, also for a
+    // negative budget (a zone's friction is loaded unclamped), where the
+    // direction tx / tl would be 0 / 0.
+    if (tl <= F || tl == 0.0f) {
         mass.posX -= tx;
         mass.posY -= ty;
     } else {

@@ -103,6 +103,19 @@ TEST_F(NonFiniteTest, AWorldWithWeightsSummingToZeroStaysFinite) {
     body->Clear();
 }
 
+// A zone's friction is loaded unclamped, and a negative one gives a negative
+// budget: a mass without tangential motion then has no direction to be
+// moved in, rather than 0 / 0.
+TEST_F(NonFiniteTest, NegativeZoneFrictionOnAMassWithoutTangentialMotion) {
+    auto z = TZone::Create({0, 0, 100, 0}, TZone::LINE, 0, 1, 2);
+    z->friction = -3;
+    auto m = TMass::Create(50, 2, 1, 5, 0, 2);  // at rest, 3 into the line
+    TZone::ColDefault(*z, *m, 0, -1, 3);
+    EXPECT_TRUE(Finite(*m));
+    EXPECT_EQ(m->GetX(), 50.0f);
+    EXPECT_EQ(m->GetY(), -1.0f);
+}
+
 TEST_F(NonFiniteTest, ClampsOfZeroToOneGiveNaNADefinedValue) {
     EXPECT_EQ(platform::Clamp01(NaN), 0.0f);
     EXPECT_EQ(platform::Clamp01(NaN, 1.0f), 1.0f);
