@@ -89,12 +89,19 @@ bool Covered(const Outline& o, float x, float y) {
     return false;
 }
 
+// The nodes a build may still make.
+struct Budget {
+    size_t nodesLeft = TQuadTree::MAX_NODES;
+    bool passed = false;
+};
+
 // The tree over the box for the pieces that reach it, `level` tiers deep at
 // most (a bounded depth: the recursion is that deep). `pieces` holds the
 // parent's pieces from `from` on; the box's own are appended after them and
-// dropped again on return.
+// dropped again on return. None, with the budget passed, once the tree needs
+// more nodes than the budget has left.
 std::unique_ptr<TQuadTree> Build(const Outline& o, std::vector<Piece>& pieces, size_t from, float x, float y,
-                                 float w, float h, int level) {
+                                 float w, float h, int level, Budget& budget) {
     const float x2 = x + w;
     const float y2 = y + h;
     const size_t mine = pieces.size();
@@ -102,6 +109,12 @@ std::unique_ptr<TQuadTree> Build(const Outline& o, std::vector<Piece>& pieces, s
         if (Reaches(o, pieces[k], x, y, x2, y2)) pieces.push_back(pieces[k]);
     const bool reached = pieces.size() > mine;
     if (!reached && !Covered(o, x, y)) return nullptr;
+    if (budget.nodesLeft == 0) {
+        budget.passed = true;
+        pieces.resize(mine);
+        return nullptr;
+    }
+    --budget.nodesLeft;
     auto node = std::make_unique<TQuadTree>();
     node->posX = x;
     node->posY = y;
@@ -116,8 +129,8 @@ std::unique_ptr<TQuadTree> Build(const Outline& o, std::vector<Piece>& pieces, s
         const float cornerX[4] = {x, x + hw, x, x + hw};
         const float cornerY[4] = {y, y, y + hh, y + hh};
         int wholeQuarters = 0;
-        for (int k = 0; k < 4; ++k) {
-            std::unique_ptr<TQuadTree> child = Build(o, pieces, mine, cornerX[k], cornerY[k], hw, hh, level);
+        for (int k = 0; k < 4 && !budget.passed; ++k) {
+            std::unique_ptr<TQuadTree> child = Build(o, pieces, mine, cornerX[k], cornerY[k], hw, hh, level, budget);
             if (!child) continue;
             if (child->childList.empty()) ++wholeQuarters;
             node->childList.push_back(std::move(child));
@@ -126,6 +139,7 @@ std::unique_ptr<TQuadTree> Build(const Outline& o, std::vector<Piece>& pieces, s
         if (wholeQuarters == 4) node->childList.clear();
     }
     pieces.resize(mine);
+    if (budget.passed) return nullptr;
     return node;
 }
 
@@ -210,10 +224,15 @@ std::shared_ptr<TQuadTree> TQuadTree::Create(const std::vector<float>& area, int
     } else {
         for (uint32_t i = 0, prev = count - 1; i < count; prev = i++) pieces.push_back({prev, i});
     }
-    // The deepest tree within the budget: fewer tiers halve the cells along
-    // the outline, and with them its nodes.
-    const int tiers = TiersWithinBudget(outline, pieces, x, y, w, h, std::clamp(level, 0, MAX_LEVEL));
-    return Build(outline, pieces, 0, x, y, w, h, tiers);  // 1 and below: the root alone
+    const int asked = std::clamp(level, 0, MAX_LEVEL);  // 1 and below: the root alone
+    Budget budget;
+    std::unique_ptr<TQuadTree> tree = Build(outline, pieces, 0, x, y, w, h, asked, budget);
+    if (!budget.passed) return tree;
+    // Too many nodes at that depth: the deepest tree within the budget.
+    // Fewer tiers halve the cells along the outline, and with them its nodes.
+    const int tiers = TiersWithinBudget(outline, pieces, x, y, w, h, asked);
+    budget = Budget{};
+    return Build(outline, pieces, 0, x, y, w, h, tiers, budget);
 }
 
 int TQuadTree::Collide(float offX, float offY, float qx, float qy, float qsize, int outside) const {
