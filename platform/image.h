@@ -57,11 +57,12 @@ using ImagePtr = std::shared_ptr<TImage>;
 
 namespace platform {
 
-/// Limits a PNG header must stay within before anything is allocated: each
-/// side, and width times height. A few kB of PNG can announce an image of
-/// any size; 16 M pixels (4096 x 4096, 64 MB of RGBA) is far more than a
-/// game's picture needs, and what loading one may cost at most.
+/// The longest side a PNG header may give before anything is allocated.
 constexpr int MAX_IMAGE_SIDE = 16384;
+/// The most pixels (width times height) a PNG header may give before
+/// anything is allocated. A few kB of PNG can announce an image of any size;
+/// 16 M pixels (4096 x 4096, 64 MB of RGBA) is far more than a game's
+/// picture needs, and what loading one may cost at most.
 constexpr int64_t MAX_IMAGE_PIXELS = int64_t{1} << 24;
 
 /// A blank (transparent) image; nullptr for sizes outside 1..MAX_IMAGE_SIDE
