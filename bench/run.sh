@@ -198,3 +198,6 @@ echo "targets: at most 2000 ns per ray and per box on average, and at least 20 t
 
 printf '\nZone quadtree rebuilds (a rotation, scaling or vertex edit): the level at its depth, a 1000-vertex ring at depths 8, 10, 12\n'
 "${pin[@]}" "$bench" --benchmark_filter='^Rebuild' 2>/dev/null | awk '/^Rebuild/ { print }'
+
+printf '\nA heap of N masses at one point: every pair touches on every iteration; ns per pair should not grow with N\n'
+"${pin[@]}" "$bench" --benchmark_filter='^HeapAtOnePoint' 2>/dev/null | awk '/^HeapAtOnePoint/ { print }'

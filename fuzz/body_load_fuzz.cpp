@@ -2,7 +2,8 @@
 // activation, and a body that loads is put through what a game does with
 // one -- copied, compacted, transformed, stepped a second's worth, drawn on
 // the memory display -- and saved and read back, which must give the same
-// slots and names, before and after.
+// slots and names, before and after. After each use every mass's position
+// must be finite (loaded_checks.h).
 //
 // Built and run by fuzz/run_body_fuzz.sh.
 
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/loaded_checks.h"
 #include "fuzz/use_loaded_body.h"
 #include "physics/advbody.h"
 #include "physics/kinetra.h"
@@ -33,6 +35,15 @@ std::string folder;
 void Check(bool ok, const char* what) {
     if (ok) return;
     std::fprintf(stderr, "round trip differs: %s\n", what);
+    abort();
+}
+
+// After `use`: a mass that loaded_checks.h finds wrong, or an image.
+void CheckUse(const TAdvBody& body, const char* use) {
+    std::string problem = MassesProblem();
+    for (int i = 0; i <= body.ImageMaxIndex() && problem.empty(); ++i) problem = ImageProblem(body.ImageGet(i));
+    if (problem.empty()) return;
+    std::fprintf(stderr, "after %s: %s\n", use, problem.c_str());
     abort();
 }
 
@@ -56,10 +67,10 @@ void RoundTrip(TAdvBody& body) {
                                Holes(body, &TAdvBody::ConMaxIndex, &TAdvBody::ConExists),
                                Holes(body, &TAdvBody::ImageMaxIndex, &TAdvBody::ImageExists),
                                Holes(body, &TAdvBody::RigMaxIndex, &TAdvBody::RigExists)});
-    const bool savable = most <= TAdvBody::MAX_HOLES;
+    const bool savable = most <= TAdvBody::MAX_HOLES && BodyLoadable(body);
     auto again = TAdvBody::Load(path, 0);
     if (!savable) {
-        Check(again == nullptr, "a body with too many holes was saved");
+        Check(again == nullptr, "a body with too many holes, or numbers no loader takes, loaded again");
         return;
     }
     Check(again != nullptr, "saved body does not load");
@@ -106,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto body = TAdvBody::Load(stream, folder + "/fuzz.knb", 1);
     if (body) {
         RoundTrip(*body);
-        auto copy = UseLoadedBody(*body);
+        auto copy = UseLoadedBody(*body, [&](const char* use) { CheckUse(*body, use); });
         RoundTrip(*copy);
         // Removal cascades scan every rig and constraint slot: a few suffice.
         for (int i = std::min(body->MassMaxIndex(), 15); i >= 0; --i) body->MassRemove(i);

@@ -2,7 +2,10 @@
 // body files of every version -- "B111" with embedded and with separate
 // images (named as the fuzzer's own image files, fuzz_img0.png and
 // fuzz_img1.png), "B110" with the rig looks, "B105" and "BODY" without --
-// and the empty body.
+// and the empty body; and larger ones, so that the fuzzer starts from many
+// masses, a heap of masses at one point and a real picture (the PNG named by
+// the second argument, embedded).
+//   make_body_seeds folder picture.png
 
 #include <bit>
 #include <cstdint>
@@ -47,8 +50,8 @@ void WriteOld(const std::string& path, const char* magic, bool rigLooks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s folder picture.png\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
@@ -89,5 +92,32 @@ int main(int argc, char** argv) {
     WriteOld(dir + "/b110.knb", "B110", true);
     WriteOld(dir + "/b105.knb", "B105", false);
     WriteOld(dir + "/body103.knb", "BODY", false);
+
+    // A cloth of 20 x 15 masses joined to their neighbours, with the picture
+    // on a rig; and a heap of 150 masses at one point, each in a group of
+    // its own, on one constraint.
+    auto cloth = std::make_shared<TAdvBody>();
+    cloth->SetName("cloth");
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 20; ++x) cloth->MassAdd(12.0f * x, 12.0f * y, 1, 4, 0.3f, -1);
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 20; ++x) {
+            if (x + 1 < 20) cloth->ConAdd(y * 20 + x, y * 20 + x + 1, 0, 0.9f);
+            if (y + 1 < 15) cloth->ConAdd(y * 20 + x, (y + 1) * 20 + x, 0, 0.9f);
+        }
+    ImagePtr picture = platform::LoadImage(argv[2], IMAGE_MASKED);
+    if (!picture) {
+        std::fprintf(stderr, "cannot load %s\n", argv[2]);
+        return 1;
+    }
+    cloth->ImageAdd(picture);
+    cloth->RigAdd(0, 0, 0, 0);
+    cloth->Save(dir + "/b111_cloth_picture.knb", 0, 1);
+
+    auto heap = std::make_shared<TAdvBody>();
+    heap->SetName("heap");
+    for (int k = 0; k < 150; ++k) heap->MassAdd(300, 300, 1, 4, 0.5f, k + 1);
+    heap->ConAdd(0, 1, 10, 0.5f);
+    heap->Save(dir + "/b111_heap.knb", 0, 1);
     return 0;
 }

@@ -1,9 +1,14 @@
 // Writes the fuzzer's seed corpus into the folder given: small zone files of
 // every style, with and without a tree, with an embedded and with a
-// companion image.
+// companion image; and larger ones, so that the fuzzer starts from long
+// outlines, deep trees and a real picture (the PNG named by the second
+// argument, embedded).
+//   make_zone_seeds folder picture.png
 
+#include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "physics/kinetra.h"
 #include "physics/world.h"
@@ -11,8 +16,8 @@
 #include "platform/image.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s folder picture.png\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[1];
@@ -48,6 +53,30 @@ int main(int argc, char** argv) {
 
     auto odd = TZone::Create({0, 0, 10, 10, 20, 0}, 7, 0, 2, 4);
     odd->Save(dir + "/no_tree.knz", 0, 0);
+
+    // A wobbly ring of 1500 vertices with the picture, and a zigzag of long
+    // edges, both deep.
+    std::vector<float> ring;
+    for (int i = 0; i < 1500; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / 1500.0f;
+        const float r = 400.0f + static_cast<float>((i * 37) % 11);
+        ring.push_back(r * std::cos(a));
+        ring.push_back(r * std::sin(a));
+    }
+    auto big = TZone::Create(ring, TZone::FILL, 0.5f, 3, 8);
+    ImagePtr picture = platform::LoadImage(argv[2], IMAGE_MASKED);
+    if (!picture) {
+        std::fprintf(stderr, "cannot load %s\n", argv[2]);
+        return 1;
+    }
+    big->ImageSet(picture);
+    big->Save(dir + "/long_ring_picture.knz", 0, 1);
+    std::vector<float> zigzag;
+    for (int i = 0; i < 100; ++i) {
+        zigzag.push_back(static_cast<float>(i) * 10.0f);
+        zigzag.push_back(i % 2 ? 600.0f : 0.0f);
+    }
+    TZone::Create(zigzag, TZone::LOOP, 0.5f, 1, 7)->Save(dir + "/zigzag_deep.knz", 0, 0);
     TPhysics::Free();
     return 0;
 }

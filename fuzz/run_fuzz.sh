@@ -13,7 +13,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kind=${1:?usage: fuzz/run_fuzz.sh zone|body|api [seconds] [libFuzzer options...]}
-max_len=65536
+# Files up to 1 MB, which libFuzzer may reach at once (-len_control=0)
+# rather than growing its inputs slowly from the largest seed.
+max_len=1048576
 findings=$kind
 case $kind in
   zone) fuzzer=zone_fuzz ;;
@@ -39,13 +41,15 @@ cmake --build "$build" --target "$fuzzer" "$seeder"
 seeds=$root/fuzz/seeds/$kind
 if [[ -z $(ls -A "$seeds" 2>/dev/null) ]]; then
   mkdir -p "$seeds"
-  "$build/$seeder" "$seeds"
+  picture=()  # the file seeds embed a real picture
+  [[ $kind != api ]] && picture=("$root/media/kinetralogo.png")
+  "$build/$seeder" "$seeds" "${picture[@]}"
 fi
 mkdir -p "$root/fuzz/corpus-run/$kind" "$root/fuzz/corpus-run/findings"
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
-"$build/$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+"$build/$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -len_control=0 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix="$root/fuzz/corpus-run/findings/$findings-" -print_final_stats=1 "$@" \
   "$root/fuzz/corpus-run/$kind" "$seeds"

@@ -4,7 +4,9 @@
 // saved and loaded again, and must come back the same. Then it goes through
 // what a program does with a zone: copied, moved, turned, scaled and edited
 // (each rebuilds its tree), stepped in the world with masses on it, drawn on
-// the memory display, and saved and loaded once more.
+// the memory display, and saved and loaded once more. After each use every
+// number of the zones and masses must be finite and the trees and images
+// within their budgets (loaded_checks.h).
 
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/loaded_checks.h"
 #include "fuzz/use_loaded_zone.h"
 #include "physics/colevent.h"
 #include "physics/kinetra.h"
@@ -58,6 +61,15 @@ void Check(bool ok, const char* what) {
     std::abort();
 }
 
+// After `use`: what loaded_checks.h finds wrong with the zone or the masses.
+void CheckUse(const TZone& z, const char* use) {
+    std::string problem = ZoneProblem(z);
+    if (problem.empty()) problem = MassesProblem();
+    if (problem.empty()) return;
+    std::fprintf(stderr, "after %s: %s\n", use, problem.c_str());
+    std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -81,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::shared_ptr<TZone> zone = TZone::Load(inputPath);
     std::remove(inputPath.c_str());
     if (!zone) return 0;
+    CheckUse(*zone, "loading");
 
     const size_t n = zone->area.size() / 2;
     const size_t step = n / 8 + 1;
@@ -93,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     TColEvent::Flush();
+    CheckUse(*zone, "collisions");
 
     // Automatic groups are written as -1 and come back fresh.
     zone->Save(savedPath, 0, 1);
@@ -114,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
               "image handle");
     }
     again->Free();
-    Check(UseLoadedZone(*zone, savedPath), "loadability of an edited copy");
+    Check(UseLoadedZone(*zone, savedPath, CheckUse), "loadability of an edited copy");
     zone->Free();
     return 0;
 }

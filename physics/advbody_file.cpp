@@ -7,11 +7,14 @@
 // Reading a damaged file: a file whose structure cannot be followed -- a bad
 // magic, a negative slot count or one the rest of the file cannot stand
 // for, a list cut short before its -1, an embedded PNG that cannot be read
-// -- gives none. A record that cannot be placed or built -- its slot outside
-// its list, or naming a mass, image or constraint that is not there -- is
-// read past and left out, and so is a separate image file that is missing or
-// damaged: the body loads without that element (and without the rigs that
-// would have drawn it).
+// -- gives none, and so does a file with a float that is not finite or too
+// large (file_fields.h), a stiffness outside 0..2, or images of more pixels
+// in all than one image may have. A record that cannot
+// be placed or built -- its slot outside its list, naming a mass, image or
+// constraint that is not there, or a constraint from a mass to itself -- is
+// read past and left out, and so is a separate image file that is missing,
+// damaged or beyond the pixels left: the body loads without that element (and
+// without the rigs that would have drawn it).
 
 #include <cctype>
 #include <memory>
@@ -19,6 +22,7 @@
 
 #include "physics/advbody.h"
 #include "physics/advbody_detail.h"
+#include "physics/file_fields.h"
 #include "platform/filesys.h"
 #include "platform/safe_file.h"
 #include "platform/stream.h"
@@ -30,43 +34,25 @@ constexpr int VERSION_RIG_LOOKS = 110;  // rigs carry scale, colour, alpha, blen
 constexpr int VERSION_IMAGE_FLAG = 111; // images may be embedded
 constexpr int SAVE_FAILED = -1;         // the result of a save that did not put the file in place
 
-struct Damaged {};
+using kinetra::detail::DamagedFile;
+using kinetra::detail::MAX_STIFFNESS;
 
-class BodyReader {
+class BodyReader : public kinetra::detail::FieldReader {
 public:
-    explicit BodyReader(platform::TStream& s) : s_(s) {}
+    using FieldReader::FieldReader;
 
-    platform::TStream& Stream() { return s_; }
-    int32_t Int() {
-        Need(4);
-        return platform::ReadInt(s_);
-    }
-    float Float() {
-        Need(4);
-        return platform::ReadFloat(s_);
-    }
-    int Byte() {
-        Need(1);
-        return platform::ReadByte(s_);
-    }
-    std::string Line() { return platform::ReadLine(s_); }
     // Every element has a record of several bytes and a hole has none, so
     // a count above the bytes left plus the holes a saved body may have is
     // damage; below it the slot arrays stay in proportion to the file.
     int Count() {
         const int32_t n = Int();
-        if (n < 0 || n > s_.Remaining() + TAdvBody::MAX_HOLES) throw Damaged{};
+        if (n < 0 || n > Remaining() + TAdvBody::MAX_HOLES) throw DamagedFile{};
         return n;
     }
 
-private:
-    // Reads past the end deliver zeros; a list read on zeros would never
-    // meet its -1, so the end of the file ends the load instead.
-    void Need(int64_t n) {
-        if (s_.Remaining() < n) throw Damaged{};
-    }
-
-    platform::TStream& s_;
+    // The pixels the file's images may still have, all of them together: a
+    // few kB of PNG can stand for a huge image, and a file can hold many.
+    int64_t pixelsLeft = platform::MAX_IMAGE_PIXELS;
 };
 
 // The three characters after "B" as a decimal number, as atoi reads them:
@@ -126,10 +112,13 @@ void ReadConstraints(BodyReader& in, TAdvBody& body) {
     for (int slot; (slot = in.Int()) != -1;) {
         const int first = in.Int(), second = in.Int();
         const float rest = in.Float(), stiffness = in.Float();
+        // Each relaxation leaves (1 - stiffness) of the error: beyond 0..2 the
+        // error grows every iteration, until the masses are NaN.
+        if (!(stiffness >= 0.0f && stiffness <= MAX_STIFFNESS)) throw DamagedFile{};
         const std::string name = in.Line();
         auto m1 = body.MassGet(first);
         auto m2 = body.MassGet(second);
-        if (!InList(slot, body.cIndex) || !m1 || !m2) continue;
+        if (!InList(slot, body.cIndex) || !m1 || !m2 || m1 == m2) continue;
         auto c = TConstraint::Create(std::move(m1), std::move(m2), rest, stiffness);
         c->SetName(name);
         c->index = slot;
@@ -149,12 +138,13 @@ void ReadImages(BodyReader& in, TAdvBody& body, bool embedded, const std::string
         if (embedded) {
             // The next record starts right after this PNG's IEND chunk; a PNG
             // that cannot be read leaves no way to find it.
-            image = platform::LoadImage(in.Stream(), flags);
-            if (!image) throw Damaged{};
+            image = platform::LoadImage(in.Stream(), flags, in.pixelsLeft);
+            if (!image) throw DamagedFile{};
         } else if (InList(slot, body.iIndex)) {
-            image = platform::LoadImage(SeparateImagePath(path, slot), flags);
+            image = platform::LoadImage(SeparateImagePath(path, slot), flags, in.pixelsLeft);
         }
         if (!image || !InList(slot, body.iIndex)) continue;
+        in.pixelsLeft -= static_cast<int64_t>(image->width) * image->height;
         platform::SetImageHandle(*image, hx, hy);
         body.iArray[static_cast<size_t>(slot)] = std::move(image);
     }
@@ -225,8 +215,7 @@ std::shared_ptr<TAdvBody> TAdvBody::Load(platform::TStream& stream, const std::s
     auto body = std::make_shared<TAdvBody>();
     try {
         BodyReader in(stream);
-        if (stream.Remaining() < 4) return nullptr;
-        const std::string magic = platform::ReadText(stream, 4);
+        const std::string magic = in.Text(4);
         if (magic[0] != 'B') return nullptr;
         const int version = VersionOf(magic);
         body->SetName(in.Line());
@@ -235,7 +224,7 @@ std::shared_ptr<TAdvBody> TAdvBody::Load(platform::TStream& stream, const std::s
         const bool embedded = version >= VERSION_IMAGE_FLAG && in.Byte() != 0;
         ReadImages(in, *body, embedded, path);
         ReadRigs(in, *body, version);
-    } catch (const Damaged&) {
+    } catch (const DamagedFile&) {
         return nullptr;
     } catch (const platform::StreamReadError&) {
         return nullptr;

@@ -73,7 +73,7 @@ int TConstraint::SetRestLength(float x) {
 }
 
 int TConstraint::SetStiffness(float k) {
-    stiffness = std::clamp(k, 0.0f, 1.0f);
+    stiffness = platform::Clamp01(k);
     return 0;
 }
 

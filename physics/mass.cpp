@@ -9,12 +9,9 @@
 #include "physics/step/solver_math.h"
 #include "physics/world.h"
 #include "platform/draw.h"
+#include "platform/mathx.h"
 
-namespace {
-
-float Clamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
-
-}  // namespace
+using platform::Clamp01;
 
 using kinetra::BoxesMeet;
 using kinetra::MassCold;

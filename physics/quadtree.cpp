@@ -89,12 +89,19 @@ bool Covered(const Outline& o, float x, float y) {
     return false;
 }
 
+// The nodes a build may still make.
+struct Budget {
+    size_t nodesLeft = TQuadTree::MAX_NODES;
+    bool passed = false;
+};
+
 // The tree over the box for the pieces that reach it, `level` tiers deep at
 // most (a bounded depth: the recursion is that deep). `pieces` holds the
 // parent's pieces from `from` on; the box's own are appended after them and
-// dropped again on return.
+// dropped again on return. None, with the budget passed, once the tree needs
+// more nodes than the budget has left.
 std::unique_ptr<TQuadTree> Build(const Outline& o, std::vector<Piece>& pieces, size_t from, float x, float y,
-                                 float w, float h, int level) {
+                                 float w, float h, int level, Budget& budget) {
     const float x2 = x + w;
     const float y2 = y + h;
     const size_t mine = pieces.size();
@@ -102,6 +109,12 @@ std::unique_ptr<TQuadTree> Build(const Outline& o, std::vector<Piece>& pieces, s
         if (Reaches(o, pieces[k], x, y, x2, y2)) pieces.push_back(pieces[k]);
     const bool reached = pieces.size() > mine;
     if (!reached && !Covered(o, x, y)) return nullptr;
+    if (budget.nodesLeft == 0) {
+        budget.passed = true;
+        pieces.resize(mine);
+        return nullptr;
+    }
+    --budget.nodesLeft;
     auto node = std::make_unique<TQuadTree>();
     node->posX = x;
     node->posY = y;
@@ -116,8 +129,8 @@ std::unique_ptr<TQuadTree> Build(const Outline& o, std::vector<Piece>& pieces, s
         const float cornerX[4] = {x, x + hw, x, x + hw};
         const float cornerY[4] = {y, y, y + hh, y + hh};
         int wholeQuarters = 0;
-        for (int k = 0; k < 4; ++k) {
-            std::unique_ptr<TQuadTree> child = Build(o, pieces, mine, cornerX[k], cornerY[k], hw, hh, level);
+        for (int k = 0; k < 4 && !budget.passed; ++k) {
+            std::unique_ptr<TQuadTree> child = Build(o, pieces, mine, cornerX[k], cornerY[k], hw, hh, level, budget);
             if (!child) continue;
             if (child->childList.empty()) ++wholeQuarters;
             node->childList.push_back(std::move(child));
@@ -126,16 +139,62 @@ std::unique_ptr<TQuadTree> Build(const Outline& o, std::vector<Piece>& pieces, s
         if (wholeQuarters == 4) node->childList.clear();
     }
     pieces.resize(mine);
+    if (budget.passed) return nullptr;
     return node;
 }
 
-// One node's fields; returns its child count.
-int32_t ReadNode(platform::TStream& s, TQuadTree& node) {
+// How many of `tiers` tiers Build may make within MAX_NODES: the nodes it
+// makes (before whole quarters merge), counted tier by tier, a box and the
+// pieces that reach it at a time, until the count passes the budget.
+int TiersWithinBudget(const Outline& o, const std::vector<Piece>& all, float x, float y, float w, float h,
+                      int tiers) {
+    struct Box {
+        float x, y, w, h;
+        size_t begin, end;  // its pieces
+    };
+    std::vector<Box> boxes, next;
+    std::vector<Piece> pieces, nextPieces;
+    for (const Piece& p : all)
+        if (Reaches(o, p, x, y, x + w, y + h)) pieces.push_back(p);
+    if (!pieces.empty()) boxes.push_back({x, y, w, h, 0, pieces.size()});
+    size_t nodes = 1;
+    for (int tier = 2; tier <= tiers; ++tier) {
+        next.clear();
+        nextPieces.clear();
+        for (const Box& b : boxes) {
+            const float hw = b.w / 2;
+            const float hh = b.h / 2;
+            for (int k = 0; k < 4; ++k) {
+                const float cx = b.x + (k & 1 ? hw : 0.0f);
+                const float cy = b.y + (k & 2 ? hh : 0.0f);
+                const size_t begin = nextPieces.size();
+                for (size_t i = b.begin; i < b.end; ++i)
+                    if (Reaches(o, pieces[i], cx, cy, cx + hw, cy + hh)) nextPieces.push_back(pieces[i]);
+                if (nextPieces.size() > begin)
+                    next.push_back({cx, cy, hw, hh, begin, nextPieces.size()});
+                else if (!Covered(o, cx, cy))
+                    continue;
+                if (++nodes > TQuadTree::MAX_NODES) return tier - 1;
+            }
+        }
+        if (next.empty()) break;
+        boxes.swap(next);
+        pieces.swap(nextPieces);
+    }
+    return tiers;
+}
+
+// One node's fields and its child count; false when the stream ends first or
+// a float is not finite, which makes the record damaged.
+bool ReadNode(platform::TStream& s, TQuadTree& node, int32_t& children) {
+    if (s.Remaining() < TQuadTree::RECORD_NODE_BYTES) return false;
     node.posX = platform::ReadFloat(s);
     node.posY = platform::ReadFloat(s);
     node.sizeX = platform::ReadFloat(s);
     node.sizeY = platform::ReadFloat(s);
-    return platform::ReadInt(s);
+    children = platform::ReadInt(s);
+    return std::isfinite(node.posX) && std::isfinite(node.posY) && std::isfinite(node.sizeX) &&
+           std::isfinite(node.sizeY);
 }
 
 }  // namespace
@@ -165,7 +224,15 @@ std::shared_ptr<TQuadTree> TQuadTree::Create(const std::vector<float>& area, int
     } else {
         for (uint32_t i = 0, prev = count - 1; i < count; prev = i++) pieces.push_back({prev, i});
     }
-    return Build(outline, pieces, 0, x, y, w, h, std::clamp(level, 0, MAX_LEVEL));  // 1 and below: the root alone
+    const int asked = std::clamp(level, 0, MAX_LEVEL);  // 1 and below: the root alone
+    Budget budget;
+    std::unique_ptr<TQuadTree> tree = Build(outline, pieces, 0, x, y, w, h, asked, budget);
+    if (!budget.passed) return tree;
+    // Too many nodes at that depth: the deepest tree within the budget.
+    // Fewer tiers halve the cells along the outline, and with them its nodes.
+    const int tiers = TiersWithinBudget(outline, pieces, x, y, w, h, asked);
+    budget = Budget{};
+    return Build(outline, pieces, 0, x, y, w, h, tiers, budget);
 }
 
 int TQuadTree::Collide(float offX, float offY, float qx, float qy, float qsize, int outside) const {
@@ -248,8 +315,8 @@ std::shared_ptr<TQuadTree> TQuadTree::Read(platform::TStream& stream) {
         int32_t childrenLeft;
     };
     std::vector<Frame> open;
-    const int32_t rootCount = ReadNode(stream, *root);
-    if (!announce(rootCount)) return nullptr;
+    int32_t rootCount = 0;
+    if (!ReadNode(stream, *root, rootCount) || !announce(rootCount)) return nullptr;
     if (rootCount > 0) open.push_back({root.get(), rootCount});
     while (!open.empty()) {
         Frame& top = open.back();
@@ -262,8 +329,8 @@ std::shared_ptr<TQuadTree> TQuadTree::Read(platform::TStream& stream) {
         auto child = std::make_unique<TQuadTree>();
         TQuadTree* raw = child.get();
         top.node->childList.push_back(std::move(child));
-        const int32_t count = ReadNode(stream, *raw);  // `top` may not survive the push below
-        if (!announce(count)) return nullptr;
+        int32_t count = 0;  // `top` may not survive the push below
+        if (!ReadNode(stream, *raw, count) || !announce(count)) return nullptr;
         if (count > 0) open.push_back({raw, count});
     }
     return root;

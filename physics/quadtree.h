@@ -43,15 +43,23 @@ public:
 
     /// The deepest tree that Create builds. Its cells are 1/32768 of the box
     /// across: below that a zone's cells come near the resolution of its
-    /// coordinates, and a long outline would make millions of nodes.
+    /// coordinates.
     static constexpr int MAX_LEVEL = 16;
+
+    /// The most nodes that Create makes: 262 144, about 16 MB in memory and
+    /// 5 MB in a file. A tree's nodes grow with the outline's length in cells
+    /// of its finest tier, so a depth alone bounds nothing: a long zigzag at
+    /// MAX_LEVEL would need millions. The trees of ordinary zones (the game's
+    /// level, hundreds of vertices at depth 8 to 12) have a few thousand.
+    static constexpr size_t MAX_NODES = size_t{1} << 18;
 
     /// The tree over the box (x, y, w, h) for the vertices `area` (x, y pairs)
     /// drawn in `style` (the zone styles 0..3), at most `level` tiers deep
-    /// (MAX_LEVEL for a deeper level); none when the box is not marked, which
-    /// is always so for other styles. It costs time in proportion to the
-    /// outline, not to the area: a box that the outline does not reach is
-    /// decided once, for all its quarters.
+    /// (MAX_LEVEL for a deeper level), and fewer when that many would need
+    /// more than MAX_NODES nodes: then the deepest tree within MAX_NODES.
+    /// None when the box is not marked, which is always so for other styles.
+    /// It costs time in proportion to the outline, not to the area: a box that
+    /// the outline does not reach is decided once, for all its quarters.
     static std::shared_ptr<TQuadTree> Create(const std::vector<float>& area, int style, float x,
                                              float y, float w, float h, int level);
 
@@ -68,8 +76,8 @@ public:
     /// the child count (int), little-endian. Write lets stream errors through.
     int Write(platform::TStream& stream) const;
     /// Reads one record. A record whose child counts need more nodes than the
-    /// bytes left in the stream can hold is damaged: none. Fields cut short by
-    /// the end of the stream read as zeros.
+    /// bytes left in the stream can hold, that the end of the stream cuts, or
+    /// that holds a float that is not finite is damaged: none.
     static std::shared_ptr<TQuadTree> Read(platform::TStream& stream);
 
     /// Nodes in the tree, and how many of them are leaves.

@@ -4,6 +4,7 @@
 
 #include "physics/world.h"
 #include "platform/draw.h"
+#include "platform/mathx.h"
 
 std::shared_ptr<TRig> TRig::Create(ImagePtr image, std::shared_ptr<TMass> mass,
                                    std::shared_ptr<TConstraint> con, float angle) {
@@ -80,8 +81,7 @@ int TRig::GetColor(int& r, int& g, int& b) const {
 }
 
 int TRig::SetAlpha(float a) {
-    // NaN would pass a plain clamp; an unreadable alpha is taken as opaque.
-    alpha = a == a ? std::clamp(a, 0.0f, 1.0f) : 1.0f;
+    alpha = platform::Clamp01(a, 1.0f);  // an unreadable alpha is taken as opaque
     return 0;
 }
 

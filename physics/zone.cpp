@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "physics/colevent.h"
+#include "physics/file_fields.h"
 #include "physics/mass.h"
 #include "physics/quadtree.h"
 #include "physics/world.h"
@@ -28,9 +29,6 @@ constexpr int COMPANION_COMPRESSION = 5;
 const char* const DEFAULT_EXT = ".knz";
 constexpr int SAVE_FAILED = -1;
 const char* const COMPANION_SUFFIX = "_img.png";
-// Bytes of the image block after its has-image byte: mask colour, flags,
-// handle, embedded.
-constexpr int64_t IMAGE_BLOCK_BYTES = 3 + 1 + 4 + 4 + 1;
 
 // Float to int towards zero; values beyond the int range saturate and NaN
 // gives 0, where a plain conversion would be undefined. Loaded colours are
@@ -41,8 +39,6 @@ int TruncToInt(float v) {
     if (v <= -2147483648.0f) return INT_MIN;
     return static_cast<int>(v);
 }
-
-float Clamp01(float f) { return std::clamp(f, 0.0f, 1.0f); }
 
 int TakeGroup(int g) { return g == -1 ? TMass::nextColGroup-- : g; }
 
@@ -60,7 +56,7 @@ std::shared_ptr<TZone> TZone::Create(std::vector<float> verts, int style, float 
     zone->area = verts;  // scale 1 and angle 0: the transform is the identity
     zone->origArea = std::move(verts);
     zone->style = style;
-    zone->friction = Clamp01(friction);
+    zone->friction = platform::Clamp01(friction);
     zone->colGroup = TakeGroup(colGroup);
     if (TZoneList* zones = TPhysics::zoneList.get()) zones->Append(zone);
     zone->CalcQuadTree(qtLevel);
@@ -113,7 +109,7 @@ int TZone::SetName(const std::string& s) {
 }
 
 int TZone::SetFriction(float f) {
-    friction = Clamp01(f);
+    friction = platform::Clamp01(f);
     return 0;
 }
 
@@ -475,7 +471,10 @@ int TZone::ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth)
     const float ty = vy - ny * vn;
     const float F = depth * (zone.friction + mass.friction) * 0.5f;
     const float tl = std::sqrt(tx * tx + ty * ty);
-    if (tl <= F) {
+    // Without tangential motion there is nothing to take off, also for a
+    // negative budget (a zone's friction is loaded unclamped), where the
+    // direction tx / tl would be 0 / 0.
+    if (tl <= F || tl == 0.0f) {
         mass.posX -= tx;
         mass.posY -= ty;
     } else {
@@ -553,43 +552,45 @@ int TZone::Save(const std::string& pathIn, int backup, int embedImage) {
 
 namespace {
 
-// The zone of one zone file, unlisted; none when the data is damaged.
+// The zone of one zone file, unlisted; none when the data is damaged: cut
+// short anywhere before its last field, or holding a float that is not
+// finite (see FieldReader).
 std::shared_ptr<TZone> ReadZone(platform::TStream& s, const std::string& path) {
     using namespace platform;
-    const std::string magic = ReadText(s, 4);
-    ReadByte(s);  // the version: every version reads the same
+    kinetra::detail::FieldReader in(s);
+    const std::string magic = in.Text(4);
+    in.Byte();  // the version: every version reads the same
     if (magic != MAGIC) return nullptr;
 
     auto zone = std::make_shared<TZone>();
-    zone->name = ReadLine(s);
-    const int32_t n = ReadInt(s);
+    zone->name = in.Line();
+    const int32_t n = in.Int();
     // A zone has at least two vertices, and its floats must be in the file.
-    if (n < 4 || n % 2 != 0 || static_cast<int64_t>(n) * 4 > s.Remaining()) return nullptr;
+    if (n < 4 || n % 2 != 0 || static_cast<int64_t>(n) * 4 > in.Remaining()) return nullptr;
     zone->origArea.resize(static_cast<size_t>(n));
-    for (float& v : zone->origArea) v = ReadFloat(s);
-    zone->style = ReadInt(s);
+    for (float& v : zone->origArea) v = in.Float();
+    zone->style = in.Int();
     for (float* f : {&zone->friction, &zone->offsetX, &zone->offsetY, &zone->angle, &zone->scaleX,
                      &zone->scaleY, &zone->red, &zone->green, &zone->blue, &zone->alpha})
-        *f = ReadFloat(s);
-    zone->blend = ReadInt(s);
-    const int32_t group = ReadInt(s);
-    zone->qtLevel = ReadInt(s);
+        *f = in.Float();
+    zone->blend = in.Int();
+    const int32_t group = in.Int();
+    zone->qtLevel = in.Int();
     if (zone->qtLevel > TQuadTree::MAX_LEVEL) return nullptr;  // no zone is saved so deep
-    zone->imgScaleX = ReadFloat(s);
-    zone->imgScaleY = ReadFloat(s);
+    zone->imgScaleX = in.Float();
+    zone->imgScaleY = in.Float();
     zone->quadTree = TQuadTree::Read(s);
     if (!zone->quadTree) return nullptr;
 
-    if (ReadByte(s) != 0) {
-        if (s.Remaining() < IMAGE_BLOCK_BYTES) return nullptr;
-        const int maskR = ReadByte(s);
-        const int maskG = ReadByte(s);
-        const int maskB = ReadByte(s);
+    if (in.Byte() != 0) {
+        const int maskR = in.Byte();
+        const int maskG = in.Byte();
+        const int maskB = in.Byte();
+        const int flags = in.Byte();
+        const float handleX = in.Float();
+        const float handleY = in.Float();
+        const int embedded = in.Byte();
         SetMaskColor(maskR, maskG, maskB);  // stays set for later loads
-        const int flags = ReadByte(s);
-        const float handleX = ReadFloat(s);
-        const float handleY = ReadFloat(s);
-        const int embedded = ReadByte(s);
         ImagePtr img;
         if (embedded) {
             img = LoadImage(s, flags);
@@ -620,6 +621,8 @@ std::shared_ptr<TZone> TZone::Load(const std::string& pathIn) {
     try {
         zone = ReadZone(*stream, path);
     } catch (const platform::StreamReadError&) {
+        return nullptr;
+    } catch (const kinetra::detail::DamagedFile&) {
         return nullptr;
     }
     stream->Close();

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "platform/draw.h"
+#include "platform/mathx.h"
 
 namespace platform {
 
@@ -15,8 +16,7 @@ void SetColor(int r, int g, int b) { state.red = r; state.green = g; state.blue 
 void GetColor(int& r, int& g, int& b) { r = state.red; g = state.green; b = state.blue; }
 
 void SetAlpha(float alpha) {
-    // NaN fails both comparisons of clamp's contract: treat it as opaque.
-    state.alpha = alpha == alpha ? std::clamp(alpha, 0.0f, 1.0f) : 1.0f;
+    state.alpha = Clamp01(alpha, 1.0f);  // an unreadable alpha is taken as opaque
 }
 float GetAlpha() { return state.alpha; }
 

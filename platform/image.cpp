@@ -12,11 +12,10 @@ int maskRed = 0, maskGreen = 0, maskBlue = 0;
 
 ImagePtr ImageFromPng(DecodedPng& png, int flags) {
     if (flags < 0) flags = IMAGE_DEFAULT_FLAGS;
-    auto image = std::make_shared<TImage>(png.width, png.height, flags);
+    auto image = std::make_shared<TImage>(png.width, png.height, flags, std::move(png.rgba));
     image->mask_r = maskRed;
     image->mask_g = maskGreen;
     image->mask_b = maskBlue;
-    image->pixels = std::move(png.rgba);
     if ((flags & IMAGE_MASKED) && !png.hasAlpha) {
         for (size_t i = 0; i < image->pixels.size(); i += 4) {
             uint8_t* p = &image->pixels[i];
@@ -30,6 +29,9 @@ ImagePtr ImageFromPng(DecodedPng& png, int flags) {
 
 TImage::TImage(int w, int h, int imageFlags)
     : width(w), height(h), flags(imageFlags), pixels(static_cast<size_t>(w) * h * 4, 0) {}
+
+TImage::TImage(int w, int h, int imageFlags, std::vector<uint8_t>&& rgba)
+    : width(w), height(h), flags(imageFlags), pixels(std::move(rgba)) {}
 
 // A screen may keep things made of the image (a texture): they go with it.
 TImage::~TImage() {
@@ -58,22 +60,24 @@ void TImage::PixelsChanged() {
 namespace platform {
 
 ImagePtr CreateImage(int width, int height, int flags) {
-    if (width < 1 || height < 1 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE) return nullptr;
+    if (width < 1 || height < 1 || width > MAX_IMAGE_SIDE || height > MAX_IMAGE_SIDE ||
+        static_cast<int64_t>(width) * height > MAX_IMAGE_PIXELS)
+        return nullptr;
     return std::make_shared<TImage>(width, height, flags < 0 ? IMAGE_DEFAULT_FLAGS : flags);
 }
 
-ImagePtr LoadImage(TStream& stream, int flags) {
+ImagePtr LoadImage(TStream& stream, int flags, int64_t maxPixels) {
     std::vector<uint8_t> data;
     size_t idatBytes = 0;
     if (!ReadPngDatastream(stream, data, idatBytes)) return nullptr;
     DecodedPng png;
-    if (!DecodePng(data, idatBytes, png)) return nullptr;
+    if (!DecodePng(data, idatBytes, std::min(maxPixels, MAX_IMAGE_PIXELS), png)) return nullptr;
     return ImageFromPng(png, flags);
 }
 
-ImagePtr LoadImage(const std::string& path, int flags) {
+ImagePtr LoadImage(const std::string& path, int flags, int64_t maxPixels) {
     StreamPtr stream = OpenForReading(path);
-    return stream ? LoadImage(*stream, flags) : nullptr;
+    return stream ? LoadImage(*stream, flags, maxPixels) : nullptr;
 }
 
 ImagePtr LoadImage(const uint8_t* data, size_t size, int flags) {

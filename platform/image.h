@@ -23,6 +23,8 @@ class TImage : public TObject {
 public:
     /// A transparent w x h image; CreateImage checks the size first.
     TImage(int w, int h, int imageFlags);
+    /// A w x h image of the given pixels (w * h * 4 bytes), taken over.
+    TImage(int w, int h, int imageFlags, std::vector<uint8_t>&& rgba);
     ~TImage() override;
     TImage(const TImage&) = delete;
     TImage& operator=(const TImage&) = delete;
@@ -55,16 +57,25 @@ using ImagePtr = std::shared_ptr<TImage>;
 
 namespace platform {
 
-/// Limits a PNG header must stay within before anything is allocated.
+/// The longest side a PNG header may give before anything is allocated.
 constexpr int MAX_IMAGE_SIDE = 16384;
+/// The most pixels (width times height) a PNG header may give before
+/// anything is allocated. A few kB of PNG can announce an image of any size;
+/// 16 M pixels (4096 x 4096, 64 MB of RGBA) is far more than a game's
+/// picture needs, and what loading one may cost at most.
+constexpr int64_t MAX_IMAGE_PIXELS = int64_t{1} << 24;
 
-/// A blank (transparent) image; nullptr for sizes outside 1..MAX_IMAGE_SIDE.
+/// A blank (transparent) image; nullptr for sizes outside 1..MAX_IMAGE_SIDE
+/// or of more than MAX_IMAGE_PIXELS pixels, which no loader would read back.
 ImagePtr CreateImage(int width, int height, int flags = -1);
-/// Loads a PNG file; flags -1 means the default (masked, filtered).
-ImagePtr LoadImage(const std::string& path, int flags = -1);
+/// Loads a PNG file; flags -1 means the default (masked, filtered). An image
+/// of more than `maxPixels` pixels (at most MAX_IMAGE_PIXELS) is refused
+/// before it is decoded: a loader of several images passes what is left of
+/// its budget.
+ImagePtr LoadImage(const std::string& path, int flags = -1, int64_t maxPixels = MAX_IMAGE_PIXELS);
 /// Loads exactly one PNG datastream from the stream's position and leaves the
-/// stream right after its IEND chunk.
-ImagePtr LoadImage(TStream& stream, int flags = -1);
+/// stream right after its IEND chunk (also when the image is refused).
+ImagePtr LoadImage(TStream& stream, int flags = -1, int64_t maxPixels = MAX_IMAGE_PIXELS);
 /// Decodes a PNG held in memory.
 ImagePtr LoadImage(const uint8_t* data, size_t size, int flags = -1);
 

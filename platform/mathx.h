@@ -2,9 +2,14 @@
 /// @file
 /// Degree-based trigonometry and the process-wide random source.
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
+
+/// f clamped to 0..1; NaN, which a plain clamp lets through, gives `ifNaN`
+/// (0 unless a caller names another value).
+inline float Clamp01(float f, float ifNaN = 0.0f) { return f == f ? std::clamp(f, 0.0f, 1.0f) : ifNaN; }
 
 ///@{
 /// Sine and cosine of an angle in degrees.

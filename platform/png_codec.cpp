@@ -75,7 +75,8 @@ void WriteToStream(png_structp png, png_bytep data, png_size_t n) {
 void FlushStream(png_structp) {}
 
 // Kept apart so that no C++ object lives in the frame that setjmp guards.
-bool DecodeInto(png_structp png, png_infop info, MemoryReader* reader, size_t idatBytes, DecodedPng& out) {
+bool DecodeInto(png_structp png, png_infop info, MemoryReader* reader, size_t idatBytes, int64_t maxPixels,
+                DecodedPng& out) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, reader, ReadFromMemory);
     png_set_user_limits(png, MAX_IMAGE_SIDE, MAX_IMAGE_SIDE);
@@ -85,6 +86,9 @@ bool DecodeInto(png_structp png, png_infop info, MemoryReader* reader, size_t id
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
     if (w == 0 || h == 0 || w > MAX_IMAGE_SIDE || h > MAX_IMAGE_SIDE) return false;
+    // The pixels' memory, whatever the bit depth: a 1-bit image passes the
+    // ratio below with 32 times the pixels of an RGBA one.
+    if (static_cast<int64_t>(w) * h > maxPixels) return false;
     // Refuse sizes that the compressed data cannot really hold.
     uint64_t rawBytes = static_cast<uint64_t>(h) * (png_get_rowbytes(png, info) + 1);
     if (rawBytes > MAX_INFLATE_RATIO * idatBytes + 4096) return false;
@@ -144,14 +148,14 @@ bool ReadPngDatastream(TStream& s, std::vector<uint8_t>& png, size_t& idatBytes)
     }
 }
 
-bool DecodePng(const std::vector<uint8_t>& png, size_t idatBytes, DecodedPng& out) {
+bool DecodePng(const std::vector<uint8_t>& png, size_t idatBytes, int64_t maxPixels, DecodedPng& out) {
     png_structp p = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (!p) return false;
     png_infop info = png_create_info_struct(p);
     bool ok = false;
     if (info) {
         MemoryReader reader{&png, 0};
-        ok = DecodeInto(p, info, &reader, idatBytes, out);
+        ok = DecodeInto(p, info, &reader, idatBytes, maxPixels, out);
     }
     png_destroy_read_struct(&p, info ? &info : nullptr, nullptr);
     if (!ok) out = DecodedPng{};

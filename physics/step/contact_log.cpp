@@ -7,13 +7,13 @@ namespace kinetra {
 void ContactLog::Reset(int32_t points, bool replace) {
     points_ = points;
     records_.Open(0);
-    if (blocks_.items.size() < static_cast<size_t>(points)) blocks_.items.resize(static_cast<size_t>(points));
+    if (first_.size() < static_cast<size_t>(points)) first_.resize(static_cast<size_t>(points));
     for (int32_t p = 0; p < points; ++p) {
-        Partners& first = blocks_.items[static_cast<size_t>(p)];
+        Partners& first = first_[static_cast<size_t>(p)];
         first.count = 0;
-        first.other[LISTED] = NO_BLOCK;
+        first.other[LISTED] = NO_TABLE;
     }
-    blocks_.Open(static_cast<size_t>(points));
+    slots_.Open(0);
     boundsRecord_.assign(static_cast<size_t>(points), -1);
     for (auto& starts : iterationStarts_) starts.clear();
     replace_ = replace;
@@ -22,7 +22,7 @@ void ContactLog::Reset(int32_t points, bool replace) {
 void ContactLog::Split(int sides, size_t records, size_t blocks) {
     sides = std::clamp(sides, 1, MAX_SIDES);
     records_.Split(sides, 0, records);
-    blocks_.Split(sides, static_cast<size_t>(points_), blocks);
+    slots_.Split(sides, 0, blocks * SLOTS_PER_BLOCK);
 }
 
 void ContactLog::BeginIteration() {
@@ -69,14 +69,10 @@ void ContactLog::Bounds(int32_t a, float x, float y, float force, int side) {
 }
 
 void ContactLog::PairNotListed(int32_t a, int32_t b, float x, float y, float force, int side) {
-    for (int32_t block = blocks_.items[static_cast<size_t>(a)].other[LISTED]; block != NO_BLOCK;) {
-        const Partners& listed = blocks_.items[static_cast<size_t>(block)];
-        const unsigned found = Match(listed.other, b) & ((1u << listed.count) - 1u);
-        if (found != 0) {
-            Merge(listed.record[__builtin_ctz(found)], x, y, force);
-            return;
-        }
-        block = listed.other[LISTED];
+    const int32_t listed = FindInTable(a, b);
+    if (listed >= 0) {
+        Merge(listed, x, y, force);
+        return;
     }
     const int32_t record = records_.Take(side);
     if (record < 0) return;
@@ -85,27 +81,59 @@ void ContactLog::PairNotListed(int32_t a, int32_t b, float x, float y, float for
     if (b >= 0 && b != a) List(b, a, record, side);
 }
 
-void ContactLog::List(int32_t p, int32_t other, int32_t record, int side) {
-    int32_t block = p;
-    for (;;) {
-        const Partners& listed = blocks_.items[static_cast<size_t>(block)];
-        if (listed.count < LISTED) break;
-        if (listed.other[LISTED] == NO_BLOCK) {
-            const int32_t fresh = blocks_.Take(side);  // may move the blocks
-            if (fresh < 0) return;
-            Partners& next = blocks_.items[static_cast<size_t>(fresh)];
-            next.count = 0;
-            next.other[LISTED] = NO_BLOCK;
-            blocks_.items[static_cast<size_t>(block)].other[LISTED] = fresh;
-            block = fresh;
-            break;
-        }
-        block = listed.other[LISTED];
+int32_t ContactLog::FindInTable(int32_t p, int32_t other) const {
+    const int32_t table = first_[static_cast<size_t>(p)].other[LISTED];
+    if (table == NO_TABLE) return -1;
+    const Slot* head = &slots_.items[static_cast<size_t>(table)];
+    const int bits = head->record;
+    const uint32_t mask = (1u << bits) - 1u;
+    for (uint32_t k = Home(other, bits);; k = (k + 1) & mask) {
+        const Slot& entry = head[1 + k];
+        if (entry.record < 0) return -1;
+        if (entry.other == other) return entry.record;
     }
-    Partners& listed = blocks_.items[static_cast<size_t>(block)];
-    listed.other[listed.count] = other;
-    listed.record[listed.count] = record;
-    ++listed.count;
+}
+
+void ContactLog::PutInTable(int32_t table, int32_t other, int32_t record) {
+    Slot* head = &slots_.items[static_cast<size_t>(table)];
+    const int bits = head->record;
+    const uint32_t mask = (1u << bits) - 1u;
+    uint32_t k = Home(other, bits);
+    while (head[1 + k].record >= 0) k = (k + 1) & mask;
+    head[1 + k] = Slot{other, record};
+    ++head->other;
+}
+
+void ContactLog::List(int32_t p, int32_t other, int32_t record, int side) {
+    Partners& first = first_[static_cast<size_t>(p)];
+    if (first.count < LISTED) {
+        first.other[first.count] = other;
+        first.record[first.count] = record;
+        ++first.count;
+        return;
+    }
+    int32_t table = first.other[LISTED];
+    const Slot head = table == NO_TABLE ? Slot{0, FIRST_TABLE_BITS - 1} : slots_.items[static_cast<size_t>(table)];
+    // At most 3/4 full, or misses would probe long runs: a fuller table
+    // moves into one of twice the size.
+    if (table == NO_TABLE || 4 * (head.other + 1) > 3 * (1 << head.record)) {
+        const int bits = head.record + 1;
+        const size_t capacity = size_t{1} << bits;
+        const int32_t grown = slots_.Take(side, 1 + capacity);  // may move the slots
+        if (grown < 0) return;
+        Slot* fresh = &slots_.items[static_cast<size_t>(grown)];
+        fresh[0] = Slot{0, bits};
+        for (size_t k = 1; k <= capacity; ++k) fresh[k] = Slot{0, -1};
+        if (table != NO_TABLE) {
+            const size_t oldCapacity = size_t{1} << head.record;
+            for (size_t k = 1; k <= oldCapacity; ++k) {
+                const Slot entry = slots_.items[static_cast<size_t>(table) + k];
+                if (entry.record >= 0) PutInTable(grown, entry.other, entry.record);
+            }
+        }
+        first.other[LISTED] = table = grown;
+    }
+    PutInTable(table, other, record);
 }
 
 }  // namespace kinetra

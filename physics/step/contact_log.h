@@ -4,12 +4,15 @@
 // first contact, later contacts merged into it (new point; force added, or
 // replaced in MODE_REPLACE). The step hands the records to the queue when
 // its iterations end. Masses are numbered as points, those taking turns
-// first, in turn order. Pairs are found through short lists of partners per point rather
-// than a search of all pairs: a point meets the same few partners on every
-// solver iteration.
+// first, in turn order. Pairs are found through the partners of each point
+// rather than a search of all pairs: a point meets the same few partners on
+// every solver iteration, and its first seven are kept in one cache line.
+// A point with more (a mass deep in a dense heap may touch hundreds) also
+// has a hash table of the rest, so that every contact finds its pair in
+// constant expected time, however many partners the point has.
 //
 // The log may be split between threads (sides) that each log the contacts
-// of other points: then each side takes new records and list blocks from
+// of other points: then each side takes new records and table slots from
 // shares of its own, fixed in advance, and Records merges the sides' records
 // back into the order of first contact. A side whose share runs out fails,
 // and what it logs from then on is lost.
@@ -41,22 +44,22 @@ public:
     // contact replaces the force instead of adding to it.
     void Reset(int32_t points, bool replace);
     // Splits the log between `sides` sides, just after Reset: each gets room
-    // for `records` new records and `blocks` more list blocks.
+    // for `records` new records and for the partners of `blocks` lists of seven.
     void Split(int sides, size_t records, size_t blocks);
     // Split, where each solver iteration begins: a side logs the contacts of
     // an iteration in the order of the points' turns, and the merge goes by them.
     void BeginIteration();
-    bool Failed(int side) const { return records_.shares[side].failed || blocks_.shares[side].failed; }
+    bool Failed(int side) const { return records_.shares[side].failed || slots_.shares[side].failed; }
 
     // A contact of point a with the bounds, found by a's turn.
     void Bounds(int32_t a, float x, float y, float force, int side = 0);
     // A contact of points a and b, found by a's turn; b below BOUNDS stands
     // for an object that is no point, and the pair is listed with a only.
     void Pair(int32_t a, int32_t b, float x, float y, float force, int side = 0) {
-        // Every pair is listed with both of its points, so a's list has it
-        // if anything has; mostly in its first block. Partners below BOUNDS
+        // Every pair is listed with both of its points, so a's partners have
+        // it if anything has; mostly its first seven. Partners below BOUNDS
         // never turn, so their contacts are all found by a.
-        const Partners& listed = blocks_.items[static_cast<size_t>(a)];
+        const Partners& listed = first_[static_cast<size_t>(a)];
         const unsigned found = Match(listed.other, b) & ((1u << listed.count) - 1u);
         if (found != 0)
             Merge(listed.record[__builtin_ctz(found)], x, y, force);
@@ -69,15 +72,27 @@ public:
 
 private:
     static constexpr int LISTED = 7;
-    static constexpr int32_t NO_BLOCK = -1;
-    // A block of a point's list of partners. Point p's list starts in block
-    // p; a full block goes on in block `other[LISTED]`, so that Match reads
-    // eight numbers, the last never a partner.
+    static constexpr int32_t NO_TABLE = -1;
+    // A point's first partners. other[LISTED] is no partner, so that Match
+    // reads eight numbers: it holds where the point's table starts, if any.
     struct alignas(64) Partners {
         int32_t other[LISTED + 1];
         int32_t record[LISTED];
         uint8_t count;
     };
+    // An entry of a point's table of further partners: the partner and the
+    // record of the pair, or an empty entry (record -1). A table is a run of
+    // slots: a head {entries in use, log2 of the capacity}, then the
+    // capacity's entries, open addressing with linear probing.
+    struct Slot {
+        int32_t other;
+        int32_t record;
+    };
+    static constexpr int FIRST_TABLE_BITS = 4;
+    // Slots a side gets per list of seven partners when split: a table at
+    // most 3/4 full, plus the smaller tables it grew out of.
+    static constexpr size_t SLOTS_PER_BLOCK = 32;
+
     // Bit k set: other[k] is b, for k in 0 .. 7. All eight at once: which
     // one it is, if any, is as good as random, and a loop that stops there
     // would mostly guess wrong.
@@ -124,18 +139,21 @@ private:
             sides = count;
             split = true;
         }
-        // A fresh item's index, or -1 when split and the side's share is used up.
-        int32_t Take(int side) {
+        // The index of n fresh items in a row, or -1 when split and the
+        // side's share is used up. Unsplit, it may move the items.
+        int32_t Take(int side, size_t n = 1) {
             Share& share = shares[side];
-            if (share.next == share.end) {
+            if (share.end - share.next < n) {
                 if (split) {
                     share.failed = true;
                     return -1;
                 }
-                share.end = std::max<size_t>(items.size() + 1024, 2 * items.size());
+                share.end = std::max<size_t>(share.next + n + 1024, 2 * items.size());
                 items.resize(share.end);
             }
-            return static_cast<int32_t>(share.next++);
+            const size_t at = share.next;
+            share.next += n;
+            return static_cast<int32_t>(at);
         }
     };
 
@@ -145,14 +163,23 @@ private:
         r.y = y;
         r.force = replace_ ? force : r.force + force;
     }
-    // Pair's rare path: a pair not in the first block of a's list.
+    // Pair's rare path: a pair not among a's first partners.
     void PairNotListed(int32_t a, int32_t b, float x, float y, float force, int side);
+    // The record of the pair of p and other in p's table, or -1.
+    int32_t FindInTable(int32_t p, int32_t other) const;
     void List(int32_t p, int32_t other, int32_t record, int side);
+    // Puts an entry into the table at `table`, which has room for it.
+    void PutInTable(int32_t table, int32_t other, int32_t record);
+    // The table's first entry for `other`, by the top bits of a Fibonacci hash.
+    static uint32_t Home(int32_t other, int bits) {
+        return (static_cast<uint32_t>(other) * 0x9E3779B1u) >> (32 - bits);
+    }
 
     Store<Record> records_;
     std::vector<size_t> iterationStarts_[MAX_SIDES];  // split: where each side's records of each iteration begin
     std::vector<Record> merged_;              // split: the records in order
-    Store<Partners> blocks_;                  // the first block of each point, then more
+    std::vector<Partners> first_;             // per point: its first partners
+    Store<Slot> slots_;                       // the points' tables
     std::vector<int32_t> boundsRecord_;       // per point: its bounds record, or -1
     int32_t points_ = 0;
     bool replace_ = false;

@@ -67,7 +67,10 @@ inline void RelaxDistance(const SolverPoint& a, const SolverPoint& b, float rest
         a.x -= ux * c;
         a.y -= uy * c;
     } else {
+        // Weights that sum to 0 (0 and 0, or 1 and -1) give no share to
+        // either side: 0/0 would make both positions NaN.
         const float M = a.mass + b.mass;
+        if (M == 0.0f) return;
         a.x -= ux * c * (b.mass / M);
         a.y -= uy * c * (b.mass / M);
         b.x += ux * c * (a.mass / M);
@@ -87,9 +90,10 @@ inline void TangentOf(const SolverPoint& k, float nx, float ny, float& tx, float
 }
 
 // Whether the circles of a and b can touch: the box test that rejects most
-// pairs before the square root.
+// pairs before the square root. A NaN position or radius meets nothing, so
+// that it stays with the mass that has it.
 inline bool BoxesMeet(float ax, float ay, float bx, float by, float R) {
-    return !(std::fabs(bx - ax) > R || std::fabs(by - ay) > R);
+    return std::fabs(bx - ax) <= R && std::fabs(by - ay) <= R;
 }
 
 // Resolves an overlap of a and b: pushes them apart by mass, then friction on
@@ -120,8 +124,7 @@ inline bool ResolveContact(const SolverPoint& a, const SolverPoint& b, float& ev
     } else if (a.frozen) {
         b.x += px;
         b.y += py;
-    } else {
-        const float M = a.mass + b.mass;
+    } else if (const float M = a.mass + b.mass; M != 0.0f) {  // weights summing to 0: no push, as above
         a.x -= px * (b.mass / M);
         a.y -= py * (b.mass / M);
         b.x += px * (a.mass / M);

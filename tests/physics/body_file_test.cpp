@@ -1,8 +1,10 @@
 #include <bit>
 #include <climits>
 #include <filesystem>
+#include <limits>
 
 #include "body_test.h"
+#include "fuzz/loaded_checks.h"
 #include "fuzz/use_loaded_body.h"
 #include "platform/display.h"
 #include "platform/filesys.h"
@@ -356,10 +358,54 @@ TEST_F(BodyFileTest, DamagedStructureGivesNone) {
     }
 }
 
+// Every float of a file goes into the step or the drawing: one that is not
+// finite would make NaN of the masses it reaches, so the file is damaged.
+TEST_F(BodyFileTest, ANonFiniteNumberAnywhereGivesNone) {
+    const std::vector<uint8_t> png = Png(SolidImage(2, 2));
+    // The floats of one mass, one constraint, one embedded image and one rig,
+    // in file order; number `bad` replaced by `value`.
+    auto file = [&](int bad, float value) {
+        int at = 0;
+        auto f = [&](float v) { return at++ == bad ? value : v; };
+        Bytes b;
+        b.Text("B111").Line("n").Int(2);
+        for (int slot : {0, 1}) {
+            b.Int(slot).Float(f(10.0f * slot)).Float(f(0)).Float(f(1)).Float(f(4)).Float(f(0.5f)).Int(0)
+                .Line("m").Byte(0).Float(f(0)).Float(f(0));
+        }
+        b.Int(-1).Int(1).Int(0).Int(0).Int(1).Float(f(10)).Float(f(1)).Line("c").Int(-1);
+        b.Byte(1).Int(1).Int(0).Byte(0).Byte(0).Byte(0).Byte(3).Float(f(1)).Float(f(1)).Raw(png).Int(-1);
+        b.Int(1).Int(0).Int(0).Int(0).Int(0).Float(f(15)).Float(f(1)).Float(f(1)).Byte(255).Byte(255).Byte(255)
+            .Float(f(1)).Byte(1).Line("r").Int(-1);
+        return std::pair{b, at};
+    };
+    const auto [whole, floats] = file(-1, 0);
+    ASSERT_EQ(floats, 22);
+    ASSERT_NE(LoadBytes(whole), nullptr);
+    // Nor may a float be so large that squares of it overflow in the step.
+    for (int bad = 0; bad < floats; ++bad)
+        for (float value : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), 2e9f, -1.5e33f})
+            EXPECT_EQ(LoadBytes(file(bad, value).first), nullptr) << "float " << bad << " = " << value;
+    EXPECT_NE(LoadBytes(file(0, 1e9f).first), nullptr);
+}
+
+// Each relaxation leaves (1 - stiffness) of a constraint's error: outside
+// 0..2 the error grows on every iteration until the masses are NaN.
+TEST_F(BodyFileTest, AStiffnessOutsideZeroToTwoGivesNone) {
+    for (auto [stiffness, loads] : {std::pair{0.0f, true}, {2.0f, true}, {1.5f, true}, {2.5f, false},
+                                    {-0.5f, false}, {1e9f, false}}) {
+        Bytes b;
+        b.Text("B111").Line("k").Int(2).Mass(0, 0, 0).Mass(1, 10, 0).Int(-1).Int(1).Con(0, 0, 1, 10, stiffness);
+        b.Int(-1).Byte(1).Int(0).Int(-1).Int(0).Int(-1);
+        EXPECT_EQ(LoadBytes(b) != nullptr, loads) << stiffness;
+    }
+}
+
 TEST_F(BodyFileTest, RecordsNamingWhatIsNotThereAreLeftOut) {
     Bytes bytes;
     bytes.Text("B111").Line("d").Int(2).Mass(0, 0, 0).Mass(5, 1, 1).Mass(-7, 1, 1).Mass(1, 10, 0).Int(-1);
-    bytes.Int(3).Con(0, 0, 1).Con(1, 0, 2).Con(2, 1, -4).Con(9, 0, 1).Int(-1);
+    bytes.Int(4).Con(0, 0, 1).Con(1, 0, 2).Con(2, 1, -4).Con(9, 0, 1).Con(3, 1, 1).Int(-1);
     // Image slot 1 of 3 names a separate file that is not there.
     bytes.Byte(0).Int(3).ImageHeader(0).ImageHeader(1).ImageHeader(3).Int(-1);
     bytes.Int(4);
@@ -373,10 +419,11 @@ TEST_F(BodyFileTest, RecordsNamingWhatIsNotThereAreLeftOut) {
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->MassMaxIndex(), 1);
     EXPECT_EQ(body->MassExists(0) + body->MassExists(1), 2);
-    EXPECT_EQ(body->ConMaxIndex(), 2);
+    EXPECT_EQ(body->ConMaxIndex(), 3);
     EXPECT_EQ(body->ConExists(0), 1);
     EXPECT_EQ(body->ConExists(1), 0);  // mass 2 is outside the masses
     EXPECT_EQ(body->ConExists(2), 0);
+    EXPECT_EQ(body->ConExists(3), 0);  // from a mass to itself, which ConAdd refuses too
     EXPECT_EQ(body->ImageMaxIndex(), 2);
     EXPECT_EQ(body->ImageExists(0), 1);
     EXPECT_EQ(body->ImageExists(1), 0);  // its file is missing
@@ -389,9 +436,11 @@ TEST_F(BodyFileTest, RecordsNamingWhatIsNotThereAreLeftOut) {
     EXPECT_EQ(body->RigGetConstraint(3), -1);  // constraint 2 is empty
 }
 
-// Files the fuzzer found troublesome once: each loads (or is refused)
-// without a fault, goes through what the fuzzer does with a body, and what
-// loads saves into a file that loads again.
+// Files the fuzzer found troublesome once, and files made by hand to cost
+// far more than they weigh (a heap of masses at one point, weights summing to
+// 0, small PNGs of huge images): each loads (or is refused) without a fault,
+// goes through what the fuzzer does with a body with every mass finite after
+// every use, and what loads saves into a file that loads again.
 TEST_F(BodyFileTest, FormerFuzzerFindsLoadAndSaveQuietly) {
     ASSERT_TRUE(platform::MemoryGraphics(320, 240)) << platform::GraphicsError();
     int files = 0;
@@ -402,10 +451,15 @@ TEST_F(BodyFileTest, FormerFuzzerFindsLoadAndSaveQuietly) {
         TPhysics::Create(2048, 1536, 0.1f, 0, 4);
         TPhysics::UseShiftedGrid(1);
         auto body = TAdvBody::Load(e.path().string(), 1);
+        const std::string name = e.path().filename().string();
+        for (const char* damaged : {"huge-images-", "nonfinite-"})
+            EXPECT_FALSE(body && name.rfind(damaged, 0) == 0) << name << " is damaged";
         if (!body) continue;
         body->Save(dir.Path("again.knb"), 0, 1);
         EXPECT_NE(TAdvBody::Load(dir.Path("again.knb"), 0), nullptr);
-        UseLoadedBody(*body)->DeActivate();
+        UseLoadedBody(*body, [&](const char* use) {
+            EXPECT_EQ(MassesProblem(), "") << e.path().filename() << " after " << use;
+        })->DeActivate();
     }
     platform::EndGraphics();
     EXPECT_GT(files, 0);

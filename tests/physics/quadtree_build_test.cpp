@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -94,6 +95,13 @@ std::vector<std::string> Nodes(const TQuadTree* tree) {
     return out;
 }
 
+// Tiers of the tree: 1 for a lone leaf.
+int Depth(const TQuadTree& tree) {
+    int deepest = 0;
+    for (const auto& child : tree.childList) deepest = std::max(deepest, Depth(*child));
+    return deepest + 1;
+}
+
 std::vector<float> Ring(int vertices, float cx, float cy, float r, float wobble, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> jitter(-wobble, wobble);
@@ -155,6 +163,53 @@ TEST(QuadTreeBuildTest, DeepLevelsAreBoundedAndCostTheOutline) {
         ASSERT_TRUE(tree);
         EXPECT_EQ(Nodes(tree.get()), Nodes(deepest.get())) << level;
     }
+}
+
+// A tree's nodes grow with the outline's length in cells of its finest tier:
+// a zigzag of a hundred long edges at MAX_LEVEL would take millions. The build
+// gives the deepest tree within MAX_NODES instead, node for node the tree of
+// that depth; one tier more would pass the budget. A denser zigzag is within
+// the budget too, whatever depth that leaves it.
+TEST(QuadTreeBuildTest, LongOutlinesGetTheDeepestTreeWithinTheNodeBudget) {
+    auto zigzag = [](int vertices) {
+        std::vector<float> v;
+        for (int k = 0; k < vertices; ++k) {
+            v.push_back(10.0f * static_cast<float>(k));
+            v.push_back(k % 2 ? 1000.0f : 0.0f);
+        }
+        return v;
+    };
+    const std::vector<float> sparse = zigzag(100);
+    const auto tree = TQuadTree::Create(sparse, TZone::LOOP, -1, -1, 1002, 1002, TQuadTree::MAX_LEVEL);
+    ASSERT_TRUE(tree);
+    EXPECT_LE(tree->NodeCount(), TQuadTree::MAX_NODES);
+    const int depth = Depth(*tree);
+    EXPECT_LT(depth, TQuadTree::MAX_LEVEL);
+    EXPECT_GE(depth, 8);
+    const auto asDeep = TQuadTree::Create(sparse, TZone::LOOP, -1, -1, 1002, 1002, depth);
+    EXPECT_EQ(Nodes(asDeep.get()), Nodes(tree.get()));
+    const auto deeper = TQuadTree::Create(sparse, TZone::LOOP, -1, -1, 1002, 1002, depth + 1);
+    EXPECT_EQ(Nodes(deeper.get()), Nodes(tree.get())) << "depth " << depth + 1 << " fits the budget";
+
+    const auto dense = TQuadTree::Create(zigzag(2000), TZone::LINE, -1, -1, 20002, 1002, TQuadTree::MAX_LEVEL);
+    ASSERT_TRUE(dense);
+    EXPECT_LE(dense->NodeCount(), TQuadTree::MAX_NODES);
+}
+
+// The game's level keeps its tree node for node: rebuilt at its own level, it
+// is what the literal build makes, far within the budget.
+TEST(QuadTreeBuildTest, TheGamesLevelKeepsItsTree) {
+    std::shared_ptr<TZone> level = TZone::Load("media/level.knz");  // the tests run in the project's folder
+    ASSERT_TRUE(level);
+    level->CalcQuadTree(level->GetQTLevel());
+    ASSERT_TRUE(level->quadTree);
+    const TQuadTree& root = *level->quadTree;
+    std::vector<std::string> expected;
+    bool marked;
+    literal::Build(level->area, level->GetStyle(), root.posX, root.posY, root.sizeX, root.sizeY,
+                   level->GetQTLevel(), expected, marked);
+    EXPECT_EQ(Nodes(&root), expected);
+    EXPECT_LT(expected.size(), TQuadTree::MAX_NODES / 10);
 }
 
 }  // namespace

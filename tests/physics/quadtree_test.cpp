@@ -257,13 +257,28 @@ TEST(QuadTreeTest, ReadRejectsCountsBeyondTheData) {
     EXPECT_EQ(exact.Remaining(), 7);
 }
 
-TEST(QuadTreeTest, ReadOfAShortRootGivesZeros) {
-    platform::MemoryStream s(std::vector<uint8_t>{0, 0, 0x80, 0x3F});  // posX = 1, the rest missing
-    auto tree = TQuadTree::Read(s);
-    ASSERT_TRUE(tree);
-    EXPECT_EQ(tree->posX, 1.0f);
-    EXPECT_EQ(tree->sizeY, 0.0f);
-    EXPECT_TRUE(tree->childList.empty());
+// A record cut short anywhere, or holding a float that is not finite, is
+// damaged: none, rather than zeros or NaN in a box.
+TEST(QuadTreeTest, ReadOfACutOrNonFiniteRecordGivesNone) {
+    platform::MemoryStream cutRoot(std::vector<uint8_t>{0, 0, 0x80, 0x3F});  // posX = 1, the rest missing
+    EXPECT_FALSE(TQuadTree::Read(cutRoot));
+    const std::vector<RawNode> nodes = {{0, 0, 8, 8, 1}, {0, 0, 4, 4, 0}};
+    const std::vector<uint8_t> whole = RawRecord(nodes).Data();
+    for (size_t n = 0; n < whole.size(); ++n) {
+        platform::MemoryStream cut(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n)));
+        EXPECT_FALSE(TQuadTree::Read(cut)) << n;
+    }
+    for (float bad : {NAN, INFINITY, -INFINITY})
+        for (int field = 0; field < 8; ++field) {
+            std::vector<RawNode> damaged = nodes;
+            float* f[8] = {&damaged[0].x, &damaged[0].y, &damaged[0].w, &damaged[0].h,
+                           &damaged[1].x, &damaged[1].y, &damaged[1].w, &damaged[1].h};
+            *f[field] = bad;
+            auto in = RawRecord(damaged);
+            EXPECT_FALSE(TQuadTree::Read(in)) << field << " = " << bad;
+        }
+    platform::MemoryStream good(whole);
+    EXPECT_TRUE(TQuadTree::Read(good));
 }
 
 // A chain of single children far deeper than any recursion could go: read,

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include "fuzz/loaded_checks.h"
 #include "fuzz/use_loaded_zone.h"
 #include "physics/quadtree.h"
 #include "physics_test.h"
@@ -180,12 +182,52 @@ TEST_F(ZoneFileTest, LoadedValuesAreNotClamped) {
     EXPECT_EQ(z->GetFriction(), 3.5f);
 }
 
-TEST_F(ZoneFileTest, AFileEndingBeforeTheImageByteHasNoImage) {
-    std::vector<uint8_t> b = SmallFile();
-    b.pop_back();
-    auto z = LoadBytes(b);
-    ASSERT_TRUE(z);
-    EXPECT_FALSE(z->ImageGet());
+// A file cut anywhere, even between the tree and its has-image byte, is
+// damaged: none of its fields may be read as the zeros past its end.
+TEST_F(ZoneFileTest, EveryCutOfAFileGivesNone) {
+    auto z = TZone::Create({0, 0, 100, 10, 80, 90}, TZone::FILL, 0.5f, 1, 3);
+    z->ImageSet(Picture());
+    z->Save(dir.Path("whole.knz"), 0, 1);
+    z->Free();
+    for (const std::vector<uint8_t>& whole : {SmallFile(), ReadBytes(dir.Path("whole.knz"))}) {
+        ASSERT_TRUE(LoadBytes(whole));
+        for (size_t n = 0; n < whole.size(); ++n)
+            EXPECT_FALSE(LoadBytes(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(n))))
+                << n << " of " << whole.size() << " bytes";
+    }
+}
+
+// A float that is not finite, wherever it is, would spread NaN through the
+// step or the drawing, and so would one so large that squares of it
+// overflow: the file is damaged.
+TEST_F(ZoneFileTest, ANonFiniteNumberAnywhereGivesNone) {
+    auto z = TZone::Create({0, 0, 100, 0}, TZone::LINE, 0.5f, 1, 1);
+    z->ImageSet(Picture());
+    z->Save(dir.Path("img.knz"), 0, 0);
+    z->Free();
+    const std::vector<uint8_t> small = SmallFile();
+    const std::vector<uint8_t> withImage = ReadBytes(dir.Path("img.knz"));
+    // Every float of the small file: the vertices, the ten after the style,
+    // the image scale and the tree's box; and the image's handle.
+    std::vector<std::pair<bool, size_t>> floats;
+    for (size_t at : {15, 19, 23, 27}) floats.push_back({false, at});
+    for (size_t k = 0; k < 10; ++k) floats.push_back({false, AT_FRICTION + 4 * k});
+    for (size_t at : {87, 91, 95, 99, 103, 107}) floats.push_back({false, at});
+    floats.push_back({true, AT_HAS_IMAGE + 5});
+    floats.push_back({true, AT_HAS_IMAGE + 9});
+    ASSERT_TRUE(LoadBytes(small));
+    ASSERT_TRUE(LoadBytes(withImage));
+    const size_t AT_TREE = 95;  // the tree's floats are only compared: large ones do no harm
+    for (auto [image, at] : floats)
+        for (float value : {NAN, INFINITY, -INFINITY, std::bit_cast<float>(0x7F800001u), 2e9f, -1.5e33f}) {
+            if (std::isfinite(value) && at >= AT_TREE && !image) continue;
+            std::vector<uint8_t> b = image ? withImage : small;
+            PutInt(b, at, std::bit_cast<int32_t>(value));
+            EXPECT_FALSE(LoadBytes(b)) << "float at " << at << " = " << value;
+        }
+    std::vector<uint8_t> large = small;
+    PutInt(large, AT_FRICTION + 4, std::bit_cast<int32_t>(1e9f));  // offsetX
+    EXPECT_TRUE(LoadBytes(large));
 }
 
 TEST_F(ZoneFileTest, ExtensionAndCompanionImage) {
@@ -403,14 +445,19 @@ TEST_F(ZoneFileTest, DeeplyNestedTreeLoads) {
 }
 
 // Inputs the fuzzer made, two of each kind of file it reached, named by that
-// kind, and the inputs of its finds: the damaged kinds are refused, and a
-// zone that loads collides and goes through what the fuzzer does with it.
+// kind, the inputs of its finds, and files made by hand to cost far more
+// than they weigh (long zigzags asking for the deepest tree, a small PNG of a
+// huge image, a heap): the damaged kinds are refused, and a zone that loads
+// collides and goes through what the fuzzer does with it, after every use
+// within its budget of tree nodes and pixels, with every number finite.
 TEST_F(ZoneFileTest, FuzzInputsLoadWithoutHarm) {
     ASSERT_TRUE(platform::MemoryGraphics(200, 150)) << platform::GraphicsError();
     const fs::path found = "tests/data/zone";  // the tests run in the project's folder
     ASSERT_TRUE(fs::is_directory(found));
     const std::vector<std::string> refused = {"short-", "magic-", "count-", "tree-count-past-data-",
-                                              "image-block-cut-", "embedded-not-png-", "embedded-no-iend-"};
+                                              "image-block-cut-", "embedded-not-png-", "embedded-no-iend-",
+                                              "ends-before-image-byte-", "cut-before-tree-", "fields-nonfinite-",
+                                              "area-nonfinite-", "huge-image-"};
     int files = 0, loaded = 0;
     for (const auto& e : fs::directory_iterator(found)) {
         const std::string name = e.path().filename().string();
@@ -424,12 +471,18 @@ TEST_F(ZoneFileTest, FuzzInputsLoadWithoutHarm) {
             auto m = TMass::Create(z->area[i] + z->offsetX, z->area[i + 1] + z->offsetY - 2, 1, 5, 0.5f, 2);
             z->Collide(m);
         }
-        EXPECT_TRUE(UseLoadedZone(*z, dir.Path("used.knz"))) << name;
+        auto check = [&](const TZone& zone, const char* use) {
+            std::string problem = ZoneProblem(zone);
+            if (problem.empty()) problem = MassesProblem();
+            EXPECT_EQ(problem, "") << name << " after " << use;
+        };
+        check(*z, "loading");
+        EXPECT_TRUE(UseLoadedZone(*z, dir.Path("used.knz"), check)) << name;
         z->Free();
     }
     platform::EndGraphics();
     EXPECT_GT(files, 30);
-    EXPECT_GT(loaded, 10);
+    EXPECT_GE(loaded, 5);
 }
 
 }  // namespace

@@ -44,6 +44,36 @@ std::vector<uint8_t> WithHeaderSize(std::vector<uint8_t> png, uint32_t w, uint32
     return png;
 }
 
+void PutChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) png.push_back(static_cast<uint8_t>(v >> (24 - 8 * i)));
+    };
+    put32(static_cast<uint32_t>(data.size()));
+    const size_t at = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    put32(static_cast<uint32_t>(crc32(0, png.data() + at, static_cast<uInt>(png.size() - at))));
+}
+
+// A w x h grey image of one bit per pixel, all black: a few kB of PNG for
+// millions of pixels, which decode to four bytes each.
+std::vector<uint8_t> OneBitGrey(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    for (uint32_t v : {w, h})
+        for (int i = 0; i < 4; ++i) header.push_back(static_cast<uint8_t>(v >> (24 - 8 * i)));
+    header.insert(header.end(), {1, 0, 0, 0, 0});  // depth 1, grey, deflate, no filter, no interlace
+    PutChunk(png, "IHDR", header);
+    const std::vector<uint8_t> rows(static_cast<size_t>(h) * (1 + (w + 7) / 8), 0);
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<uint8_t> packed(size);
+    EXPECT_EQ(compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+    packed.resize(size);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
 // A stream that accepts the first `room` bytes written to it, then none.
 class FullStream : public MemoryStream {
 public:
@@ -136,6 +166,37 @@ TEST(DamagedPngs, SizesTheDataCannotHoldAreRefused) {
     }
 }
 
+// The pixels are counted from the header, before anything is decoded: a
+// 33 kB PNG of 16384 x 16384 one-bit pixels would take 1 GiB as RGBA.
+TEST(DamagedPngs, ImagesOfMorePixelsThanTheLimitAreRefused) {
+    struct Case {
+        uint32_t w, h;
+        int64_t maxPixels;
+        bool loads;
+    };
+    const Case cases[] = {
+        {16384, 16384, MAX_IMAGE_PIXELS, false},
+        {4097, 4096, MAX_IMAGE_PIXELS, false},
+        {16384, 1025, MAX_IMAGE_PIXELS, false},
+        {16384, 1024, MAX_IMAGE_PIXELS, true},  // exactly the limit
+        {10, 10, 99, false},                    // a caller's smaller budget
+        {10, 10, 100, true},
+        {10, 10, 1 << 30, true},                // a larger one is the limit
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> png = OneBitGrey(c.w, c.h);
+        MemoryStream s(png);
+        ImagePtr image = LoadImage(s, 0, c.maxPixels);
+        EXPECT_EQ(image != nullptr, c.loads) << c.w << " x " << c.h << " within " << c.maxPixels;
+        EXPECT_EQ(s.Remaining(), 0) << "the stream goes on after the PNG, loaded or not";
+        if (image) {
+            EXPECT_EQ(image->width, static_cast<int>(c.w));
+            EXPECT_EQ(image->pixels.size(), size_t{c.w} * c.h * 4);
+            EXPECT_EQ(image->GetPixel(static_cast<int>(c.w) - 1, static_cast<int>(c.h) - 1), 0xFF000000u);
+        }
+    }
+}
+
 TEST(DamagedPngs, MissingFileLoadsAsNone) {
     TempDir dir;
     EXPECT_FALSE(LoadImage(dir.Path("nothing.png")));
@@ -165,4 +226,5 @@ TEST(Images, HandleAndCreationLimits) {
     EXPECT_EQ(image->flags, IMAGE_DEFAULT_FLAGS);
     EXPECT_FALSE(CreateImage(0, 4));
     EXPECT_FALSE(CreateImage(4, MAX_IMAGE_SIDE + 1));
+    EXPECT_FALSE(CreateImage(4097, 4096));  // more pixels than a load would take back
 }
