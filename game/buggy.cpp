@@ -48,12 +48,12 @@ std::shared_ptr<TBuggy> TBuggy::Create(float x, float y) {
 
 void TBuggy::Update() {
     using namespace dustrunner;
-    float steer = platform::JoyX(0);
+    steer = platform::JoyX(0);
     if (-STEER_DEAD_ZONE < steer && steer < STEER_DEAD_ZONE) steer = 0;
     if (platform::KeyDown(KEY_RIGHT)) steer = 1;
     if (platform::KeyDown(KEY_LEFT)) steer = -1;
 
-    float thrust = -0.5f * platform::JoyZ(0);
+    thrust = -0.5f * platform::JoyZ(0);
     if (!(thrust >= THRUST_MIN)) thrust = 0;
     if (platform::JoyDown(0, 0) || platform::KeyDown(KEY_UP)) thrust = THRUST_FULL;
 

@@ -18,6 +18,7 @@ public:
     std::shared_ptr<TBody> linkage;                  // the thirteen joining constraints
     float topSpeed = 3.0f;  // degrees of wheel spin per frame at full steering
     float x = 0, y = 0;     // the chassis position read by the last Update
+    float steer = 0, thrust = 0;  // the controls read by the last Update
 
     // Copies the media's wheels and chassis, then places and activates them
     // with the chassis at (x, y); nullptr when the media have no such bodies

@@ -50,6 +50,15 @@ constexpr float THRUST_FULL = 0.5f;       // world units per step squared
 constexpr float THRUST_MIN = 0.1f;        // weaker trigger pulls give no thrust
 constexpr Point EXIT_CARRY{-4657, -995};  // exit to entry
 
+// Stuck: no progress for 4 s of driving, or on the side, nose or back for
+// a second; the overlay then shows STUCK_CAPTION centred near the top.
+constexpr const char* STUCK_CAPTION = "Stuck? Press R to reset";
+constexpr int STUCK_DRIVING_FRAMES = 240;
+constexpr float STUCK_DISTANCE = 40;  // world units the chassis must get away to make progress
+constexpr float STUCK_TILT = 70;      // degrees either way
+constexpr int STUCK_TILT_FRAMES = 60;
+constexpr float STUCK_CAPTION_Y = 40;  // times the display scale
+
 // Key codes (Windows virtual keys).
 constexpr int KEY_ESCAPE = 27, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_RESET = 82;
 

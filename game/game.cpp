@@ -40,6 +40,14 @@ void ResetOnRequest() {
     SetupLevel();
     if (g.buggy) g.buggy->Kill();
     g.buggy = TBuggy::Create(BUGGY_START.x, BUGGY_START.y);
+    g.stuck.Reset();
+}
+
+void WatchForStuck() {
+    GameState& g = Game();
+    if (!g.buggy) return;
+    const TAdvBody& chassis = *g.buggy->chassis;
+    g.stuck.Update(chassis.GetX(), chassis.GetY(), chassis.GetRotation(), g.buggy->steer != 0 || g.buggy->thrust != 0);
 }
 
 void DrawRectangles() {
@@ -58,6 +66,12 @@ void DrawOverlay() {
     platform::DrawText("Thruster: Up arrow, 1/'A' button or right trigger^", tx, 650 * s);
     platform::DrawText("^Recommended control method", tx, 700 * s);
     platform::DrawText("Reset game: 'R' key        Exit game: 'Esc' key", 10, 750 * s);
+    if (Game().stuck.IsStuck()) {
+        const float x = (platform::GraphicsWidth() - platform::TextWidth(STUCK_CAPTION)) / 2.0f;
+        platform::SetColor(255, 255, 0);
+        platform::DrawText(STUCK_CAPTION, x, STUCK_CAPTION_Y * s);
+        platform::SetColor(255, 255, 255);
+    }
 }
 
 void DrawLogo() {
@@ -119,6 +133,7 @@ bool RunFrame() {
     ResetOnRequest();
     TPhysics::Update();
     FollowWithCamera();
+    WatchForStuck();
 
     platform::Cls();
     DrawRectangles();

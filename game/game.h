@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/media.h"
+#include "game/stuck_watch.h"
 
 class TAdvBody;
 class TBuggy;
@@ -26,6 +27,7 @@ struct GameState {
     std::list<std::shared_ptr<TAdvBody>> crateList;  // in creation order
     std::shared_ptr<TBuggy> buggy;
     float cameraX = 0;             // world x of the view centre
+    StuckWatch stuck;              // watches the buggy for the overlay's caption
 };
 
 GameState& Game();

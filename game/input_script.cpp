@@ -108,6 +108,12 @@ bool InputScript::Load(const std::string& path, std::string& error) {
     return Parse(text.str(), error);
 }
 
+int InputScript::LastFrame() const {
+    int last = 0;
+    for (const Instruction& in : instructions_) last = std::max(last, in.last);
+    return last;
+}
+
 void InputScript::Apply(int frame, platform::ScriptedInput& input) {
     std::vector<int> held;
     float joyX = 0, joyZ = 0;

@@ -27,6 +27,8 @@ public:
     bool Load(const std::string& path, std::string& error);
     // Sets the input for frame (counted from 1) on the scripted source.
     void Apply(int frame, platform::ScriptedInput& input);
+    // The last frame any instruction names; 0 for an empty script.
+    int LastFrame() const;
 
 private:
     enum Kind { HOLD, HIT, JOY_X, JOY_Z, BUTTON };

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (trace) std::fprintf(trace, "frame x y rotation crates particles level_contacts\n");
+    if (trace) std::fprintf(trace, "frame x y rotation crates particles level_contacts stuck\n");
     int frame = 1;
     bool failed = false;
     for (; frame <= opt.frames; ++frame) {
@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
         if (trace) {
             float rot = g.buggy ? g.buggy->chassis->GetRotation() : 0;
             float x = g.buggy ? g.buggy->chassis->GetX() : 0, y = g.buggy ? g.buggy->chassis->GetY() : 0;
-            std::fprintf(trace, "%d %.3f %.3f %.3f %zu %zu %d\n", frame, x, y, rot, g.crateList.size(),
-                         TThrust::thrustList().size(), LevelContacts());
+            std::fprintf(trace, "%d %.3f %.3f %.3f %zu %zu %d %d\n", frame, x, y, rot, g.crateList.size(),
+                         TThrust::thrustList().size(), LevelContacts(), g.stuck.IsStuck() ? 1 : 0);
         }
         if (!opt.shots.empty() && opt.every > 0 && frame % opt.every == 0) {
             char name[64];

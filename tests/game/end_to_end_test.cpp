@@ -45,12 +45,14 @@ TEST_F(GameRun, CratesAfterTheFirstAreCopiesSharingItsPicture) {
 
 TEST_F(GameRun, WithoutInputEverythingComesToRestOnTheGroundInsideTheWorld) {
     UseScript("");
-    ASSERT_TRUE(Play(1, 300));
+    // The crate dropped onto the hill at x 1200 tumbles down it and rocks
+    // on its corners for a while before it lies still.
+    ASSERT_TRUE(Play(1, 450));
     const GameState& g = Game();
     std::vector<std::pair<float, float>> before;
     for (const auto& body : Bodies(g))
         for (int k = 0; k <= body->MassMaxIndex(); ++k) before.emplace_back(body->MassGetX(k), body->MassGetY(k));
-    ASSERT_TRUE(Play(301, 330));
+    ASSERT_TRUE(Play(451, 480));
     // At rest: over the next half second no mass moves more than a unit.
     size_t at = 0;
     for (const auto& body : Bodies(g)) {

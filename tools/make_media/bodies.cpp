@@ -1,5 +1,6 @@
 // The zone and body files: shapes, masses, constraints and rigs.
 
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -29,12 +30,24 @@ constexpr int RIM_MASSES = 10;
 constexpr float HUB_WEIGHT = 1.5f, RIM_WEIGHT = 0.48f;
 constexpr float HUB_FRICTION = 0.3f, RIM_FRICTION = 1.0f;
 constexpr float CHASSIS_FRICTION = 0.5f;
-// Centre, tail and nose, roll-cage top, floor.
-constexpr float CENTRE_WEIGHT = 1.2f, END_WEIGHT = 0.8f, CAGE_WEIGHT = 0.2f, FLOOR_WEIGHT = 1.4f;
-constexpr float CRATE_SIDE = 30, CRATE_RADIUS = 4;
+// Centre, tail and nose, roll-cage top, floor. On a hard landing on the
+// roof the rest of the buggy presses the chassis together against the cage
+// masses; were they light, the roll cage and the driver would sink below the
+// ground line. Heavier still, they would lift the centre of mass and the
+// buggy would tip over on every crest. So they weigh a little, and are wide
+// and set above the painted cage, so that what is left of the squeeze stays
+// inside their circles.
+constexpr float CENTRE_WEIGHT = 1.2f, END_WEIGHT = 0.7f, CAGE_WEIGHT = 0.5f, FLOOR_WEIGHT = 1.0f;
+constexpr float CAGE_RADIUS = 12;
+// A crate is 38 units across: masses of radius 7 on a square of side 24,
+// at the corners and the middle of each side, so that neighbours overlap
+// and leave no gap for a mass of another body, and a core mass that fills
+// the middle.
+constexpr float CRATE_SIDE = 24, CRATE_RADIUS = 7, CRATE_CORE_RADIUS = 11;
+constexpr int CRATE_SIDE_STEPS = 2;  // masses along a side, counting one corner
 // Light, so that the buggy can shove them along; grippy enough to stay put
-// on the hills. Per mass: a crate has eight.
-constexpr float CRATE_WEIGHT = 0.15f, CRATE_FRICTION = 0.3f;
+// on the hills. The weight is shared evenly by the masses.
+constexpr float CRATE_TOTAL_WEIGHT = 1.2f, CRATE_FRICTION = 0.3f;
 constexpr int LEVEL_TREE_LEVEL = 8;
 constexpr float LEVEL_FRICTION = 1.0f;  // full grip: the climb out of the valley needs it
 
@@ -79,9 +92,10 @@ std::shared_ptr<TAdvBody> Chassis() {
     body->SetName("Chassis");
     // 0 the centre, 1 and 2 the tail and the nose, 3 and 4 the top of the
     // roll cage, 5 under the floor: the six points the linkage holds.
-    const float at[6][2] = {{0, 0}, {-50, -6}, {50, -6}, {-18, -44}, {14, -44}, {0, 6}};
+    const float at[6][2] = {{0, 0}, {-50, -6}, {50, -6}, {-20, -50}, {14, -50}, {0, 6}};
     const float weight[6] = {CENTRE_WEIGHT, END_WEIGHT, END_WEIGHT, CAGE_WEIGHT, CAGE_WEIGHT, FLOOR_WEIGHT};
-    for (int k = 0; k < 6; ++k) body->MassAdd(at[k][0], at[k][1], weight[k], MASS_RADIUS, CHASSIS_FRICTION, BUGGY_GROUP);
+    const float radius[6] = {MASS_RADIUS, MASS_RADIUS, MASS_RADIUS, CAGE_RADIUS, CAGE_RADIUS, MASS_RADIUS};
+    for (int k = 0; k < 6; ++k) body->MassAdd(at[k][0], at[k][1], weight[k], radius[k], CHASSIS_FRICTION, BUGGY_GROUP);
     Brace(*body, 1, 2, 1.0f);
     AddPicture(*body, PaintChassis(), CHASSIS_ORIGIN_X / PART_SCALE, CHASSIS_ORIGIN_Y / PART_SCALE);
     return body;
@@ -90,14 +104,28 @@ std::shared_ptr<TAdvBody> Chassis() {
 std::shared_ptr<TAdvBody> Crate() {
     auto body = std::make_shared<TAdvBody>();
     body->SetName("Crate");
-    // The four corners, then the middle of each side: masses collide only
-    // with masses, and without the middles a corner of one crate can slip
-    // between two corners of another and the crates end up inside each other.
-    const float h = CRATE_SIDE / 2, s = CRATE_SIDE;
-    const float at[8][2] = {{0, 0}, {s, 0}, {s, s}, {0, s}, {h, 0}, {s, h}, {h, s}, {0, h}};
-    body->MassAdd(at[0][0], at[0][1], CRATE_WEIGHT, CRATE_RADIUS, CRATE_FRICTION, CRATE_GROUP);
-    int group = body->MassGetColGroup(0);  // the whole crate shares one group
-    for (int k = 1; k < 8; ++k) body->MassAdd(at[k][0], at[k][1], CRATE_WEIGHT, CRATE_RADIUS, CRATE_FRICTION, group);
+    // The corners first (constraint 0 runs along the top edge from mass 0
+    // and turns the picture), then the masses between them, side by side,
+    // then the core. Masses collide only with masses: with gaps between
+    // them, a corner of one crate slips between two masses of another and
+    // stays inside it; the core pushes out anything that got in all the same.
+    const float s = CRATE_SIDE;
+    std::vector<std::array<float, 2>> at{{0, 0}, {s, 0}, {s, s}, {0, s}};
+    for (int side = 0; side < 4; ++side) {
+        const auto from = at[side], to = at[(side + 1) % 4];
+        for (int k = 1; k < CRATE_SIDE_STEPS; ++k) {
+            const float t = static_cast<float>(k) / CRATE_SIDE_STEPS;
+            at.push_back({from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t});
+        }
+    }
+    at.push_back({s / 2, s / 2});
+    const float weight = CRATE_TOTAL_WEIGHT / static_cast<float>(at.size());
+    body->MassAdd(at[0][0], at[0][1], weight, CRATE_RADIUS, CRATE_FRICTION, CRATE_GROUP);
+    const int group = body->MassGetColGroup(0);  // the whole crate shares one group
+    for (size_t k = 1; k < at.size(); ++k) {
+        const float radius = k + 1 == at.size() ? CRATE_CORE_RADIUS : CRATE_RADIUS;
+        body->MassAdd(at[k][0], at[k][1], weight, radius, CRATE_FRICTION, group);
+    }
     Brace(*body, 0, 1, 1.0f);
     const float pad = CRATE_IMAGE_PAD + CRATE_RADIUS / PART_SCALE;
     AddPicture(*body, PaintCrate(CRATE_SIDE + 2 * CRATE_RADIUS), pad, pad);
