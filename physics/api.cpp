@@ -38,6 +38,9 @@ void PhysicsDrawOval(float x, float y, float w, float h) { TPhysics::DrawOval(x,
 void PhysicsDrawRect(float x, float y, float w, float h) { TPhysics::DrawRect(x, y, w, h); }
 float PhysicsScreenX(float x, float y) { return TPhysics::ScreenX(x, y); }
 float PhysicsScreenY(float x, float y) { return TPhysics::ScreenY(x, y); }
+std::shared_ptr<TWorldState> PhysicsSaveState() { return TPhysics::SaveState(); }
+int PhysicsRestoreState(const std::shared_ptr<TWorldState>& state) { return TPhysics::RestoreState(state); }
+uint64_t PhysicsStateHash() { return TPhysics::StateHash(); }
 
 // --- Masses (TMass) ---
 

@@ -55,6 +55,9 @@ void PhysicsDrawOval(float x, float y, float w, float h);
 void PhysicsDrawRect(float x, float y, float w, float h);
 float PhysicsScreenX(float x, float y);
 float PhysicsScreenY(float x, float y);
+std::shared_ptr<TWorldState> PhysicsSaveState();
+int PhysicsRestoreState(const std::shared_ptr<TWorldState>& state);
+uint64_t PhysicsStateHash();
 
 ///@}
 

@@ -393,6 +393,22 @@ std::shared_ptr<TColEvent> TColEvent::TakeBack(const TMass& mass, int id, const 
 
 std::shared_ptr<TColEvent> TColEvent::GetCurrent() { return currentEvent; }
 
+std::shared_ptr<TColEvent> TColEvent::Blank() { return NewEvent(); }
+
+void TColEvent::Requeue(std::vector<std::shared_ptr<TColEvent>> events, size_t polled) {
+    Flush();
+    eventQueue.posted_.reserve(events.size());
+    for (std::shared_ptr<TColEvent>& ev : events) {
+        const TObject* a = ev->obj1.get();
+        const TObject* b = ev->obj2.get();
+        TPairIndex::Order(a, b);
+        pairIndex.pending_.push_back({a, b, static_cast<int32_t>(eventQueue.posted_.size())});
+        eventQueue.posted_.push_back(std::move(ev));
+    }
+    eventQueue.head_ = std::min(polled, eventQueue.posted_.size());
+    memosComplete_ = false;  // the masses' memos know none of them
+}
+
 std::shared_ptr<TMass> TColEvent::GetMass2() const { return std::dynamic_pointer_cast<TMass>(obj2); }
 
 std::shared_ptr<TZone> TColEvent::GetZone() const { return std::dynamic_pointer_cast<TZone>(obj2); }

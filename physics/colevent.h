@@ -28,6 +28,10 @@ public:
     auto begin() const { return posted_.begin() + static_cast<std::ptrdiff_t>(head_); }
     auto end() const { return posted_.end(); }
     ///@}
+    /// Every event posted since the last flush, the polled ones first.
+    const std::vector<std::shared_ptr<TColEvent>>& Posted() const { return posted_; }
+    /// How many of them were polled.
+    size_t Polled() const { return head_; }
 
 private:
     friend class TColEvent;
@@ -153,6 +157,13 @@ public:
     static void BeforeOutsideCode();
     /// The event Poll took last; none after a Flush or an empty Poll.
     static std::shared_ptr<TColEvent> GetCurrent();
+    /// An empty event that nobody else holds, for filling in.
+    static std::shared_ptr<TColEvent> Blank();
+    /// Empties the queue as Flush does, then makes `events` the events posted
+    /// since the flush, in that order, the first `polled` of them polled
+    /// already; the pair index takes each in under its two objects. For
+    /// putting back a saved world (TWorldState).
+    static void Requeue(std::vector<std::shared_ptr<TColEvent>> events, size_t polled);
 
     /// The kind: MASS_MASS, MASS_ZONE, MASS_BOUNDS or MASS_CUSTOM.
     int GetID() const { return id; }
