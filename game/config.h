@@ -53,4 +53,10 @@ constexpr Point EXIT_CARRY{-4657, -995};  // exit to entry
 // Key codes (Windows virtual keys).
 constexpr int KEY_ESCAPE = 27, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_RESET = 82;
 
+// Rewind: held, it runs the game backwards through the last ten seconds,
+// one saved frame per frame.
+constexpr int KEY_REWIND = 8;             // Backspace
+constexpr int JOY_REWIND_BUTTON = 1;      // the second button ('B'); button 0 thrusts
+constexpr int REWIND_FRAMES = 10 * 60;
+
 }  // namespace dustrunner

@@ -39,6 +39,27 @@ void ResetOnRequest() {
     SetupLevel();
     if (g.buggy) g.buggy->Kill();
     g.buggy = TBuggy::Create(BUGGY_START.x, BUGGY_START.y);
+    g.rewind.Clear();  // the older frames hold the crates and buggy just dropped
+}
+
+bool RewindHeld() { return platform::KeyDown(KEY_REWIND) || platform::JoyDown(JOY_REWIND_BUTTON, 0); }
+
+// The frame played forwards: controls, particles, reset, the world step
+// and the camera, all of which the rewind record keeps.
+void PlayForwards() {
+    GameState& g = Game();
+    if (g.buggy) g.buggy->Update();
+    TThrust::Update();
+    ResetOnRequest();
+    TPhysics::Update();
+    FollowWithCamera();
+    g.rewind.Record();
+}
+
+void DrawRewindCaption() {
+    const float s = Game().displayScale;
+    platform::SetColor(255, 255, 255);
+    platform::DrawText("REWIND", 20 * s, 20 * s);
 }
 
 void DrawRectangles() {
@@ -55,6 +76,7 @@ void DrawOverlay() {
     platform::DrawText("Controls: Arrow keys, joypad or Xbox360 controller^", tx, 600 * s);
     platform::DrawText("Move/Spin left/right: Left/right arrow or left stick^", tx, 625 * s);
     platform::DrawText("Thruster: Up arrow, 1/'A' button or right trigger^", tx, 650 * s);
+    platform::DrawText("Rewind: hold Backspace or 2/'B' button", tx, 675 * s);
     platform::DrawText("^Recommended control method", tx, 700 * s);
     platform::DrawText("Reset game: 'R' key        Exit game: 'Esc' key", 10, 750 * s);
 }
@@ -113,11 +135,15 @@ void StartGame(float displayScale) {
 
 bool RunFrame() {
     GameState& g = Game();
-    if (g.buggy) g.buggy->Update();
-    TThrust::Update();
-    ResetOnRequest();
-    TPhysics::Update();
-    FollowWithCamera();
+    // Held rewind goes back one saved frame; with none left it waits at the
+    // oldest. The particles go on fading either way.
+    g.rewinding = RewindHeld();
+    if (g.rewinding) {
+        g.rewind.StepBack();
+        TThrust::Update();
+    } else {
+        PlayForwards();
+    }
 
     platform::Cls();
     DrawRectangles();
@@ -126,6 +152,7 @@ bool RunFrame() {
     TThrust::Draw();
     if (g.buggy) g.buggy->Draw();
     DrawOverlay();
+    if (g.rewinding) DrawRewindCaption();
     DrawLogo();
     platform::Flip(-1);
     return platform::KeyHit(KEY_ESCAPE) == 0;

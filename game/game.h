@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/media.h"
+#include "game/rewind.h"
 
 class TAdvBody;
 class TBuggy;
@@ -26,6 +27,8 @@ struct GameState {
     std::list<std::shared_ptr<TAdvBody>> crateList;  // in creation order
     std::shared_ptr<TBuggy> buggy;
     float cameraX = 0;             // world x of the view centre
+    Rewind rewind;                 // the last frames, for running backwards
+    bool rewinding = false;        // this frame went back one frame
 };
 
 GameState& Game();
