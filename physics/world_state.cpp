@@ -1,7 +1,6 @@
 #include "physics/world_state.h"
 
 #include <algorithm>
-#include <typeinfo>
 #include <utility>
 
 #include "physics/colevent.h"
@@ -42,21 +41,32 @@ void RememberLists(const std::shared_ptr<const WorldRoster>& roster) {
     cache.stamps[2] = TPhysics::zoneList->Stamp();
 }
 
+// Whether the lists are as they were when the cached roster was made or
+// restored: then they hold its members in its order.
+bool ListsAsCached() {
+    return cache.lists[0] == TPhysics::massList.get() && cache.lists[1] == TPhysics::constraintList.get() &&
+           cache.lists[2] == TPhysics::zoneList.get() && cache.stamps[0] == TPhysics::massList->Stamp() &&
+           cache.stamps[1] == TPhysics::constraintList->Stamp() && cache.stamps[2] == TPhysics::zoneList->Stamp();
+}
+
 std::shared_ptr<const WorldRoster> CurrentRoster() {
-    if (auto roster = cache.roster.lock();
-        roster && cache.lists[0] == TPhysics::massList.get() && cache.lists[1] == TPhysics::constraintList.get() &&
-        cache.lists[2] == TPhysics::zoneList.get() && cache.stamps[0] == TPhysics::massList->Stamp() &&
-        cache.stamps[1] == TPhysics::constraintList->Stamp() && cache.stamps[2] == TPhysics::zoneList->Stamp())
-        return roster;
+    if (auto roster = cache.roster.lock(); roster && ListsAsCached()) return roster;
     auto roster = std::make_shared<WorldRoster>();
     roster->masses = TPhysics::massList->ToArray();
     roster->constraints = TPhysics::constraintList->ToArray();
     roster->zones = TPhysics::zoneList->ToArray();
+    roster->slots.reserve(roster->masses.size());
     for (size_t k = 0; k < roster->masses.size(); ++k) {
         const auto slot = static_cast<size_t>(roster->masses[k]->Slot());
+        roster->slots.push_back(static_cast<int32_t>(slot));
         if (slot >= roster->placeOfSlot.size()) roster->placeOfSlot.resize(slot + 1, -1);
         roster->placeOfSlot[slot] = static_cast<int32_t>(k);
     }
+    size_t room = 16;
+    while (room < 2 * (roster->masses.size() + roster->zones.size())) room *= 2;
+    roster->codes.assign(room, WorldRoster::EMPTY);
+    for (size_t k = 0; k < roster->masses.size(); ++k) roster->AddCode(static_cast<uint32_t>(k) << 2 | StateAccess::MASS);
+    for (size_t k = 0; k < roster->zones.size(); ++k) roster->AddCode(static_cast<uint32_t>(k) << 2 | StateAccess::ZONE);
     cache.geometry.clear();
     RememberLists(roster);
     return roster;
@@ -71,6 +81,37 @@ std::shared_ptr<const ZoneGeometry> GeometryOf(const TZone& zone, size_t place) 
     if (place >= cache.geometry.size()) cache.geometry.resize(place + 1);
     cache.geometry[place] = geometry;
     return geometry;
+}
+
+TGridCell& CellOf(TPhysics& w, uint32_t number) {
+    return w.shiftgrid[number / TPhysics::MAX_GRID][number % TPhysics::MAX_GRID];
+}
+
+// The numbers (gx * MAX_GRID + gy) of the world's cells that hold masses, in
+// order. Found through the cells of the listed masses (given by their
+// slots), a few lines of memory, unless a mass outside the list was ever
+// filed: then by reading every cell.
+const std::vector<uint32_t>& CellsInUse(TPhysics& w, const std::vector<int32_t>& listed) {
+    static std::vector<uint32_t> cells;
+    cells.clear();
+    constexpr uint32_t COUNT = TPhysics::MAX_GRID * TPhysics::MAX_GRID;
+    if (filedOutsideTheList) {
+        for (uint32_t number = 0; number < COUNT; ++number)
+            if (!CellOf(w, number).IsEmpty()) cells.push_back(number);
+        return cells;
+    }
+    uint64_t used[COUNT / 64] = {};
+    const auto first = reinterpret_cast<uintptr_t>(&w.shiftgrid[0][0]);
+    for (int32_t slot : listed) {
+        const auto cell = reinterpret_cast<uintptr_t>(MassStore::Cold(slot).cell);
+        if (cell < first || cell >= first + COUNT * sizeof(TGridCell)) continue;  // in no cell of this world
+        const auto number = static_cast<uint32_t>((cell - first) / sizeof(TGridCell));
+        used[number / 64] |= uint64_t{1} << (number % 64);
+    }
+    for (uint32_t word = 0; word < COUNT / 64; ++word)
+        for (uint64_t bits = used[word]; bits; bits &= bits - 1)
+            cells.push_back(word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits)));
+    return cells;
 }
 
 // Puts the members of `roster` into `list` in roster order and takes every
@@ -97,17 +138,19 @@ void Relist(List& list, const std::vector<std::shared_ptr<T>>& roster) {
 uint32_t StateAccess::Encoder::Code(const TObject* object) {
     if (!object) return NONE;
     if (object == world) return WORLD;
-    if (typeid(*object) == typeid(TMass)) {
-        const auto slot = static_cast<size_t>(static_cast<const TMass*>(object)->Slot());
-        if (slot < roster.placeOfSlot.size()) {
-            const int32_t place = roster.placeOfSlot[slot];
-            if (place >= 0) return static_cast<uint32_t>(place) << 2 | MASS;
-        }
-    } else if (typeid(*object) == typeid(TZone)) {
-        for (size_t k = 0; k < roster.zones.size(); ++k)
-            if (roster.zones[k].get() == object) return static_cast<uint32_t>(k) << 2 | ZONE;
-    }
+    uint32_t code;
+    if (roster.FindCode(object, code)) return code;
     return static_cast<uint32_t>(extras.size()) << 2 | EXTRA;
+}
+
+TObject* StateAccess::Object(const TWorldState& state, uint32_t code) {
+    const size_t at = code >> 2;
+    switch (code & 3) {
+        case MASS: return state.roster_->masses[at].get();
+        case ZONE: return state.roster_->zones[at].get();
+        case EXTRA: return state.extras_[at].get();
+        default: return code == WORLD ? TPhysics::currentWorld.get() : nullptr;
+    }
 }
 
 ObjectPtr StateAccess::Decode(const TWorldState& state, uint32_t code) {
@@ -131,13 +174,12 @@ void StateAccess::Save(TWorldState& state) {
     state.roster_ = CurrentRoster();
     const WorldRoster& roster = *state.roster_;
 
-    state.masses_.resize(roster.masses.size());
-    for (size_t k = 0; k < roster.masses.size(); ++k) {
-        const TMass& m = *roster.masses[k];
-        const MassHot& hot = MassStore::Hot(m.Slot());
-        const MassCold& cold = MassStore::Cold(m.Slot());
+    state.masses_.resize(roster.slots.size());
+    for (size_t k = 0; k < roster.slots.size(); ++k) {
+        const MassHot& hot = MassStore::Hot(roster.slots[k]);
+        const MassCold& cold = MassStore::Cold(roster.slots[k]);
         state.masses_[k] = {hot.posX,   hot.posY,      cold.oldPosX, cold.oldPosY, cold.mass,
-                            hot.radius, hot.colGroup, cold.friction, hot.frozen,   m.refCounter};
+                            hot.radius, hot.colGroup, cold.friction, hot.frozen,   cold.refCounter};
     }
     state.constraints_.resize(roster.constraints.size());
     for (size_t k = 0; k < roster.constraints.size(); ++k) {
@@ -153,17 +195,24 @@ void StateAccess::Save(TWorldState& state) {
     }
 
     Encoder encoder{roster, TPhysics::currentWorld.get(), state.extras_};
+    const std::vector<uint32_t>& cells = CellsInUse(w, roster.slots);
+    size_t filed = cells.size();
+    for (uint32_t number : cells) filed += CellOf(w, number).Count();
     state.filing_.clear();
-    for (int gx = 0; gx < TPhysics::MAX_GRID; ++gx) {
-        for (int gy = 0; gy < TPhysics::MAX_GRID; ++gy) {
-            const TGridCell& cell = w.shiftgrid[gx][gy];
-            if (cell.IsEmpty()) continue;
-            state.filing_.push_back(CELL_MARK | static_cast<uint32_t>(gx * TPhysics::MAX_GRID + gy));
+    state.filing_.reserve(filed);
+    for (uint32_t number : cells) {
+        {
+            const TGridCell& cell = CellOf(w, number);
+            state.filing_.push_back(CELL_MARK | number);
             cell.ForEachSlot([&](int32_t slot) {
+                const auto at = static_cast<size_t>(slot);
+                if (at < roster.placeOfSlot.size() && roster.placeOfSlot[at] >= 0) {
+                    state.filing_.push_back(static_cast<uint32_t>(roster.placeOfSlot[at]) << 2 | MASS);
+                    return;
+                }
                 TMass* m = MassStore::Cold(slot).owner;
-                const uint32_t code = encoder.Code(m);
-                if ((code & 3) == EXTRA) state.extras_.push_back(m->weak_from_this().lock());
-                state.filing_.push_back(code);
+                state.filing_.push_back(encoder.Code(m));
+                state.extras_.push_back(m->weak_from_this().lock());
             });
         }
     }
@@ -186,26 +235,25 @@ void StateAccess::Save(TWorldState& state) {
 
 namespace {
 
-void RestoreFiling(const TWorldState& state, TPhysics& w, const std::vector<uint32_t>& filing) {
+// `listed`: the slots of the masses listed before the lists were restored
+// and after, whose cells are the ones in use.
+void RestoreFiling(const TWorldState& state, TPhysics& w, const std::vector<int32_t>& listed,
+                   const std::vector<uint32_t>& filing) {
     // Whether the cells hold what the state files, in its order already.
+    const std::vector<uint32_t>& cells = CellsInUse(w, listed);
     size_t at = 0;
     bool same = true;
-    for (int gx = 0; gx < TPhysics::MAX_GRID && same; ++gx) {
-        for (int gy = 0; gy < TPhysics::MAX_GRID && same; ++gy) {
-            const TGridCell& cell = w.shiftgrid[gx][gy];
-            if (cell.IsEmpty()) continue;
-            if (at >= filing.size() || filing[at++] != (CELL_MARK | static_cast<uint32_t>(gx * TPhysics::MAX_GRID + gy))) {
+    for (size_t c = 0; c < cells.size() && same; ++c) {
+        if (at >= filing.size() || filing[at++] != (CELL_MARK | cells[c])) {
+            same = false;
+            break;
+        }
+        for (const TMass& m : CellOf(w, cells[c])) {
+            if (at >= filing.size() || (filing[at] & CELL_MARK) || StateAccess::Object(state, filing[at]) != &m) {
                 same = false;
                 break;
             }
-            for (TMass& m : cell) {
-                if (at >= filing.size() || (filing[at] & CELL_MARK) ||
-                    StateAccess::Decode(state, filing[at]).get() != &m) {
-                    same = false;
-                    break;
-                }
-                ++at;
-            }
+            ++at;
         }
     }
     if (same && at == filing.size()) return;
@@ -214,31 +262,28 @@ void RestoreFiling(const TWorldState& state, TPhysics& w, const std::vector<uint
     // end of their saved cells in saved order, which leaves each cell in
     // that order.
     std::vector<uint8_t> filed(static_cast<size_t>(MassStore::Used()), 0);
-    std::vector<std::shared_ptr<TMass>> masses;
+    std::vector<TMass*> masses;
     masses.reserve(filing.size());
     for (uint32_t code : filing) {
         if (code & CELL_MARK) {
             masses.push_back(nullptr);
             continue;
         }
-        auto m = std::static_pointer_cast<TMass>(StateAccess::Decode(state, code));
+        auto* m = static_cast<TMass*>(StateAccess::Object(state, code));
         filed[static_cast<size_t>(m->Slot())] = 1;
-        masses.push_back(std::move(m));
+        masses.push_back(m);
     }
     std::vector<TMass*> leaving;
-    for (int gx = 0; gx < TPhysics::MAX_GRID; ++gx)
-        for (int gy = 0; gy < TPhysics::MAX_GRID; ++gy)
-            for (TMass& m : w.shiftgrid[gx][gy])
-                if (!filed[static_cast<size_t>(m.Slot())]) leaving.push_back(&m);
+    for (uint32_t number : cells)
+        CellOf(w, number).ForEachSlot([&](int32_t slot) {
+            if (!filed[static_cast<size_t>(slot)]) leaving.push_back(MassStore::Cold(slot).owner);
+        });
     for (TMass* m : leaving) TGridCell::Remove(*m);
 
     TGridCell* cell = nullptr;
     for (size_t k = 0; k < filing.size(); ++k) {
         if (filing[k] & CELL_MARK) {
-            const uint32_t number = filing[k] & ~CELL_MARK;
-            const int gx = static_cast<int>(number) / TPhysics::MAX_GRID;
-            const int gy = static_cast<int>(number) % TPhysics::MAX_GRID;
-            cell = &w.shiftgrid[gx][gy];
+            cell = &CellOf(w, filing[k] & ~CELL_MARK);
             continue;
         }
         TMass& m = *masses[k];
@@ -277,6 +322,44 @@ void RestoreZone(TZone& z, const ZoneRecord& r) {
 
 }  // namespace
 
+// Fills the events of a restored queue from a state's records, taking a
+// reference to an object only where the event does not refer to it already.
+struct StateAccess::EventFiller {
+    const TWorldState& state;
+    const WorldRoster& roster;
+    std::vector<std::pair<uint32_t, std::shared_ptr<TColEvent>>>::const_iterator nextHeld;
+
+    template <class T, class U>
+    static void Set(std::shared_ptr<T>& to, const std::shared_ptr<U>& from) {
+        if (to.get() != static_cast<T*>(from.get())) to = from;
+    }
+    void SetObject(uint32_t code, ObjectPtr& to) const {
+        switch (code & 3) {
+            case MASS: Set(to, roster.masses[code >> 2]); return;
+            case ZONE: Set(to, roster.zones[code >> 2]); return;
+            default: Set(to, Decode(state, code));
+        }
+    }
+    static std::shared_ptr<TColEvent> Held(const void* context, size_t k) {
+        auto& self = *static_cast<EventFiller*>(const_cast<void*>(context));
+        if (self.nextHeld == self.state.heldEvents_.end() || self.nextHeld->first != k) return nullptr;
+        return (self.nextHeld++)->second;
+    }
+    static void Fill(const void* context, size_t k, TColEvent& ev) {
+        const auto& self = *static_cast<const EventFiller*>(context);
+        const EventRecord& r = self.state.events_[k];
+        ev.id = r.id;
+        if ((r.obj1 & 3) == MASS)
+            Set(ev.obj1, self.roster.masses[r.obj1 >> 2]);
+        else
+            Set(ev.obj1, std::static_pointer_cast<TMass>(Decode(self.state, r.obj1)));
+        self.SetObject(r.obj2, ev.obj2);
+        ev.x = r.x;
+        ev.y = r.y;
+        ev.force = r.force;
+    }
+};
+
 int StateAccess::Restore(const TWorldState& state) {
     // A step walks the lists and cells while it runs: a hook or a zone
     // response cannot put the world back under it.
@@ -310,15 +393,20 @@ int StateAccess::Restore(const TWorldState& state) {
     TMass::nextColGroup = state.nextColGroup_;
 
     const WorldRoster& roster = *state.roster_;
-    Relist<TMass>(*TPhysics::massList, roster.masses);
-    Relist<TConstraint>(*TPhysics::constraintList, roster.constraints);
-    Relist<TZone>(*TPhysics::zoneList, roster.zones);
+    // The masses filed now: the listed ones, unless the lists change here.
+    std::vector<int32_t> filedNow;
+    if (cache.roster.lock() != state.roster_ || !ListsAsCached()) {
+        filedNow = roster.slots;
+        for (const TMass& m : *TPhysics::massList) filedNow.push_back(m.Slot());
+        Relist<TMass>(*TPhysics::massList, roster.masses);
+        Relist<TConstraint>(*TPhysics::constraintList, roster.constraints);
+        Relist<TZone>(*TPhysics::zoneList, roster.zones);
+    }
 
-    for (size_t k = 0; k < roster.masses.size(); ++k) {
-        TMass& m = *roster.masses[k];
+    for (size_t k = 0; k < roster.slots.size(); ++k) {
         const MassRecord& r = state.masses_[k];
-        MassHot& hot = MassStore::Hot(m.Slot());
-        MassCold& cold = MassStore::Cold(m.Slot());
+        MassHot& hot = MassStore::Hot(roster.slots[k]);
+        MassCold& cold = MassStore::Cold(roster.slots[k]);
         hot.posX = r.posX;
         hot.posY = r.posY;
         cold.oldPosX = r.oldPosX;
@@ -328,7 +416,7 @@ int StateAccess::Restore(const TWorldState& state) {
         hot.colGroup = r.colGroup;
         cold.friction = r.friction;
         hot.frozen = r.frozen;
-        m.refCounter = r.refCounter;
+        cold.refCounter = r.refCounter;
     }
     for (size_t k = 0; k < roster.constraints.size(); ++k) {
         TConstraint& c = *roster.constraints[k];
@@ -347,25 +435,12 @@ int StateAccess::Restore(const TWorldState& state) {
             z.AreaChanged();
         }
     }
-    RestoreFiling(state, w, state.filing_);
+    RestoreFiling(state, w, filedNow.empty() ? roster.slots : filedNow, state.filing_);
 
-    std::vector<std::shared_ptr<TColEvent>> events(state.events_.size());
-    for (const auto& [place, ev] : state.heldEvents_) events[place] = ev;
-    for (size_t k = 0; k < events.size(); ++k) {
-        const EventRecord& r = state.events_[k];
-        std::shared_ptr<TColEvent> ev = events[k] ? std::move(events[k]) : TColEvent::Blank();
-        ev->id = r.id;
-        ev->obj1 = std::static_pointer_cast<TMass>(Decode(state, r.obj1));
-        ev->obj2 = Decode(state, r.obj2);
-        ev->x = r.x;
-        ev->y = r.y;
-        ev->force = r.force;
-        events[k] = std::move(ev);
-    }
-    std::shared_ptr<TColEvent> current = state.currentAt_ >= 0 ? events[static_cast<size_t>(state.currentAt_)]
-                                                                : state.current_;
-    TColEvent::Requeue(std::move(events), state.polled_);
-    TColEvent::currentEvent = std::move(current);
+    EventFiller filler{state, roster, state.heldEvents_.begin()};
+    TColEvent::Requeue(state.events_.size(), state.polled_, &filler, EventFiller::Held, EventFiller::Fill);
+    TColEvent::currentEvent = state.currentAt_ >= 0 ? TColEvent::eventQueue.Posted()[static_cast<size_t>(state.currentAt_)]
+                                                    : state.current_;
     TColEvent::postMode = state.postMode_;
 
     // The lists are the state's roster again: the next save shares it.
@@ -380,7 +455,6 @@ int StateAccess::Restore(const TWorldState& state) {
 using kinetra::StateAccess;
 
 size_t TWorldState::Bytes() const {
-    using kinetra::StateAccess;
     auto share = [](const auto& shared, size_t bytes) {
         const auto holders = static_cast<size_t>(std::max<long>(shared.use_count(), 1));
         return bytes / holders;

@@ -20,11 +20,40 @@ struct WorldRoster {
     std::vector<std::shared_ptr<TMass>> masses;
     std::vector<std::shared_ptr<TConstraint>> constraints;
     std::vector<std::shared_ptr<TZone>> zones;
+    std::vector<int32_t> slots;  // the masses' slots, in list order
     std::vector<int32_t> placeOfSlot;
+    // The codes of the masses and zones, found by their addresses: an open
+    // addressing table, so that naming an event's objects reads no object.
+    static constexpr uint32_t EMPTY = ~0u;
+    std::vector<uint32_t> codes;
+
+    const TObject* ObjectOf(uint32_t code) const {
+        return (code & 3) == 0 ? static_cast<const TObject*>(masses[code >> 2].get())
+                               : static_cast<const TObject*>(zones[code >> 2].get());
+    }
+    void AddCode(uint32_t code) {
+        const size_t mask = codes.size() - 1;
+        size_t at = Hash(ObjectOf(code)) & mask;
+        while (codes[at] != EMPTY) at = (at + 1) & mask;
+        codes[at] = code;
+    }
+    // The object's code, or none (false).
+    bool FindCode(const TObject* object, uint32_t& code) const {
+        const size_t mask = codes.size() - 1;
+        for (size_t at = Hash(object) & mask; codes[at] != EMPTY; at = (at + 1) & mask)
+            if (ObjectOf(codes[at]) == object) {
+                code = codes[at];
+                return true;
+            }
+        return false;
+    }
+    static size_t Hash(const TObject* object) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+    }
 
     size_t Bytes() const {
         return sizeof(*this) + (masses.capacity() + constraints.capacity() + zones.capacity()) * 16 +
-               placeOfSlot.capacity() * sizeof(int32_t);
+               (slots.capacity() + placeOfSlot.capacity()) * sizeof(int32_t) + codes.capacity() * sizeof(uint32_t);
     }
 };
 
@@ -65,7 +94,10 @@ struct StateAccess {
         }
     };
     static ObjectPtr Decode(const TWorldState& state, uint32_t code);
+    // The object of a code without taking a reference: the state holds it.
+    static TObject* Object(const TWorldState& state, uint32_t code);
 
+    struct EventFiller;
     static void Save(TWorldState& state);
     static int Restore(const TWorldState& state);
     static uint64_t Hash(const TWorldState& state);
