@@ -118,6 +118,19 @@ inline std::shared_ptr<TZone> AddGroundZone() {
     return TZone::Create(verts, TZone::FILL, CRATE_FRICTION, GROUND_GROUP, GROUND_QT_LEVEL);
 }
 
+// One zone of every style above the pile's floor, in group GROUND_GROUP: a
+// slanted line, an outline, a filled triangle, and a hole around the whole
+// world that keeps the masses inside it.
+inline std::vector<std::shared_ptr<TZone>> AddZoneStyles() {
+    const float y = WORLD_HEIGHT - 300.0f;
+    return {TZone::Create({200, y, 900, y + 80}, TZone::LINE, 0.5f, GROUND_GROUP, 4),
+            TZone::Create({1000, y, 1200, y, 1200, y + 60, 1000, y + 60}, TZone::LOOP, 0.2f, GROUND_GROUP, 4),
+            TZone::Create({1300, y, 1700, y + 40, 1300, y + 90}, TZone::FILL, 0.8f, GROUND_GROUP, 5),
+            TZone::Create({-50, -50, WORLD_WIDTH + 50, -50, WORLD_WIDTH + 50, WORLD_HEIGHT + 50, -50,
+                           WORLD_HEIGHT + 50},
+                          TZone::HOLE, 0.1f, GROUND_GROUP, 3)};
+}
+
 // A collision callback that passes every event on unchanged, as a game's
 // sound or damage hook that only reads would.
 inline ObjectPtr PassEventOn(int, const ObjectPtr& data, const ObjectPtr&) { return data; }

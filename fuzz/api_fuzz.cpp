@@ -7,6 +7,10 @@
 // live mass, an empty event queue, no hook -- and everything it made must be
 // gone once it has freed the world, dropped its objects and flushed.
 //
+// A program may save the world and restore it; at the top level a restore
+// replays the operations since the save, which must bring the world back
+// line for line to where it was before the restore (api_ops.h).
+//
 // The step splits wherever it can, down to worlds of two masses, on 1 to 4
 // threads as the input picks; KINETRA_FUZZ_THREADS=n fixes the count (1
 // keeps the step on one thread).
@@ -84,6 +88,8 @@ std::vector<std::string> Run(const uint8_t* data, size_t size, apifuzz::Session:
         apifuzz::Session session;
         session.step = step;
         apifuzz::RunProgram(session, data, size);
+        if (!session.replayMismatch.empty())
+            Fail("a replay after a restore ends otherwise than the first run, at " + session.replayMismatch);
         for (const ObjectPtr& hook : session.hooks)
             platform::RemoveHook(TColEvent::colHookId, apifuzz::RunHookFunction(), hook);
         state = apifuzz::ReadState(session);

@@ -93,6 +93,13 @@ enum Op : uint8_t {
     CB_RESPONSE,      // byte % 3 (default response, a push of its own, nothing), push fraction
     CB_TAKE,          // mass slot, event slot, zone slot: keep the callback's objects
 
+    // Whole-world states, in two slots: byte % 2. A restore at the top level
+    // then replays the operations that followed that slot's save, when they
+    // act only on what a state holds, and the world must come out line for
+    // line as the first time. A callback may save but not restore.
+    STATE_SAVE,
+    STATE_RESTORE,
+
     OP_COUNT
 };
 

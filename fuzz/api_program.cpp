@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "fuzz/api_ops.h"
+#include "fuzz/api_state.h"
 #include "platform/hooks.h"
 #include "platform/image.h"
 #include "platform/stream.h"
@@ -69,8 +70,15 @@ struct Callback {
 
 void Exec(Session& s, Code& code, Callback* cb);
 
+// No replay can follow the saves so far: something they do not hold changed,
+// or code of the program's ran inside the library.
+void Unreplayable(Session& s) {
+    for (SavedWorld& saved : s.savedWorlds) saved.replayable = false;
+}
+
 // Runs a callback's code one level deeper.
 void RunCallback(Session& s, const std::vector<uint8_t>& bytes, Callback& cb) {
+    Unreplayable(s);
     Code code{bytes.data(), bytes.size()};
     ++s.depth;
     Exec(s, code, &cb);
@@ -719,6 +727,64 @@ void EventOp(Session& s, Op op, Code& code) {
     }
 }
 
+int* Counter(Session& s, int k) {
+    int* counters[6] = {&s.massesMade, &s.zonesMade, &s.worldsMade, &s.steps, &s.draws, &s.ops};
+    return counters[k];
+}
+
+// Save or restore; `program` is the top-level program, none in a callback,
+// and `start` the place of this operation in it. A restore at the top level puts the
+// slots and budgets back as the save left them, replays the operations
+// between the save and this restore, and compares the world with the one
+// before the restore.
+void StateOp(Session& s, Op op, Code& code, Code* program, size_t start) {
+    SavedWorld& saved = s.savedWorlds[code.Byte() % 2];
+    if (op == STATE_SAVE) {
+        saved.state = TPhysics::SaveState();
+        saved.program = program ? program->bytes : nullptr;
+        saved.at = code.at;
+        saved.slots = static_cast<const Slots&>(s);
+        for (int k = 0; k < 6; ++k) saved.counters[k] = *Counter(s, k);
+        saved.trace = s.trace;
+        saved.outside = OutsideTheWorld(s);
+        saved.outsideLines = SlotLines(s, saved.outside);
+        saved.replayable = saved.state && program && !s.replaying;
+        s.Fold(saved.state ? 1 : 0);
+        return;
+    }
+    // Inside a callback the step under test may be running: the library's
+    // refuses a restore there, the reference one would not.
+    if (!program) {
+        s.Fold(0);
+        return;
+    }
+    // A replay repeats the first run only from the same objects: those the
+    // state does not hold must not have changed since the save.
+    const bool replay = saved.replayable && program->bytes == saved.program && start >= saved.at &&
+                        SlotLines(saved.slots, saved.outside) == saved.outsideLines;
+    const std::vector<std::string> before = replay ? WorldLines(s) : std::vector<std::string>{};
+    const int restored = TPhysics::RestoreState(saved.state);
+    if (replay && restored == 0) {
+        static_cast<Slots&>(s) = saved.slots;
+        for (int k = 0; k < 6; ++k) *Counter(s, k) = saved.counters[k];
+        s.trace = saved.trace;
+        Code again{program->bytes + saved.at, start - saved.at};
+        s.replaying = true;
+        Exec(s, again, nullptr);
+        s.replaying = false;
+        ++s.ops;  // this operation, counted again
+        const std::vector<std::string> after = WorldLines(s);
+        for (size_t k = 0; k < std::max(before.size(), after.size()) && s.replayMismatch.empty(); ++k) {
+            const std::string first = k < before.size() ? before[k] : "(no more lines)";
+            const std::string second = k < after.size() ? after[k] : "(no more lines)";
+            if (first != second)
+                s.replayMismatch = "line " + std::to_string(k) + ":\n  first:  " + first + "\n  replay: " + second;
+        }
+    }
+    s.Fold(static_cast<uint64_t>(restored + 1));
+    Unreplayable(s);  // a replay across this restore would not restore again
+}
+
 void CallbackOp(Session& s, Op op, Code& code, Callback* cb) {
     switch (op) {
         case CB_EVENT_CHANGE: {
@@ -788,10 +854,19 @@ void CallbackOp(Session& s, Op op, Code& code, Callback* cb) {
     }
 }
 
+// Operations on what a world state does not hold: bodies and their
+// membership, rigs, files, worlds made or freed, hooks and responses.
+bool OutsideTheState(Op op) {
+    return op == WORLD_CREATE || op == WORLD_FREE || (op >= CON_ASSIGN && op <= RIG && op != CON_DROP) ||
+           op == ZONE_SAVELOAD || op == ZONE_RESPONSE || op == HOOK_ADD || op == HOOK_REMOVE;
+}
+
 void Exec(Session& s, Code& code, Callback* cb) {
     while (!code.Done() && s.ops < MAX_OPS) {
         ++s.ops;
+        const size_t start = code.at;
         const Op op = static_cast<Op>(code.Byte() % OP_COUNT);
+        if (OutsideTheState(op)) Unreplayable(s);
         if (op <= STEP) {
             WorldOp(s, op, code);
         } else if (op == DRAW) {
@@ -812,6 +887,8 @@ void Exec(Session& s, Code& code, Callback* cb) {
             HookOp(s, op, code);
         } else if (op <= EVENT_QUERY) {
             EventOp(s, op, code);
+        } else if (op == STATE_SAVE || op == STATE_RESTORE) {
+            StateOp(s, op, code, cb ? nullptr : &code, start);
         } else {
             CallbackOp(s, op, code, cb);
         }
@@ -835,6 +912,7 @@ void DropSlots(Session& s) {
     for (auto& r : s.rigs) r.reset();
     for (auto& z : s.zones) z.reset();
     for (auto& e : s.events) e.reset();
+    for (SavedWorld& saved : s.savedWorlds) saved = SavedWorld{};
 }
 
 void RunProgram(Session& session, const uint8_t* data, size_t size) {

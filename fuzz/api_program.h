@@ -66,11 +66,9 @@ private:
     std::unordered_map<const TObject*, size_t> index_;
 };
 
-// The program's slots and everything one run of it keeps.
-struct Session {
-    using Step = int (*)();
-    Step step = nullptr;  // the step under test: the library's or the reference
-
+// The program's slots for objects, copied whole when the program saves the
+// world, so that a replay after the restore starts from the same slots.
+struct Slots {
     std::shared_ptr<TPhysics> worlds[2];
     std::shared_ptr<TMass> masses[8];
     std::shared_ptr<TConstraint> cons[6];
@@ -79,6 +77,28 @@ struct Session {
     std::shared_ptr<TRig> rigs[2];
     std::shared_ptr<TZone> zones[6];
     std::shared_ptr<TColEvent> events[4];
+};
+
+// A world the program saved, and where a replay of what followed starts.
+struct SavedWorld {
+    std::shared_ptr<TWorldState> state;
+    const uint8_t* program = nullptr;  // the top-level program, and the place
+    size_t at = 0;                     // after the save in it
+    Slots slots;
+    int counters[6] = {};  // masses, zones, worlds made, steps, draws, operations
+    uint64_t trace = 0;
+    // The slots' objects the state does not hold, and their numbers then.
+    std::vector<bool> outside;
+    std::vector<std::string> outsideLines;
+    // Only operations on what a state holds followed, and no callback ran.
+    bool replayable = false;
+};
+
+// The program's slots and everything one run of it keeps.
+struct Session : Slots {
+    using Step = int (*)();
+    Step step = nullptr;  // the step under test: the library's or the reference
+
     std::vector<uint8_t> savedBodies[2];
     int savedBodyMasses[2] = {};
     bool savedZones[2] = {};
@@ -106,6 +126,10 @@ struct Session {
     int hookCalls = 0;
     int responseCalls = 0;
     uint64_t trace = 0;  // what the program read, folded
+
+    SavedWorld savedWorlds[2];
+    bool replaying = false;
+    std::string replayMismatch;  // what a replay after a restore found otherwise
 
     void Fold(uint64_t v) { trace = (trace ^ v) * 1099511628211ull; }
     void FoldFloat(float f);

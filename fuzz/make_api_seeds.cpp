@@ -121,5 +121,15 @@ int main(int argc, char** argv) {
                                276.0f + 3.0f * static_cast<float>(k % 5), 4.0f, -1);
               return b;
           }() + Steps(6));
+    // Saved, changed in every way a state holds, restored and replayed;
+    // then saved by a hook in the middle of a step and restored after it.
+    Write(f, "save_restore",
+          World() + Steps(3) +
+              Bytes{EVENT_CREATE, 0, 0, 0, 1, Crd(10), Crd(20), Num(3), EVENT_SEND, 0, 2, EVENT_QUERY, 0, 0, 0, 0,
+                    0, STATE_SAVE, 0, WORLD_SET, 0, Num(1), Num(-1), MASS_SET, 2, 6, Num(3), Num(-2), MASS_SUBREF,
+                    1, MASS_CREATE, 5, Crd(50), Crd(60), Num(1), Num(4), Num(0.5f), 0xFF, MASS_ADDREF, 5,
+                    ZONE_SET, 0, 1, Num(4), Num(2), 0, ZONE_FREE, 0, EVENT_MODE, 0} +
+              Steps(3) + Bytes{STATE_RESTORE, 0, STATE_SAVE, 1} + Steps(2) +
+              Hook({STATE_SAVE, 1}) + Steps(2) + Bytes{STATE_RESTORE, 1} + Steps(2));
     return 0;
 }

@@ -52,7 +52,7 @@ constexpr Point EXIT_CARRY{-4657, -995};  // exit to entry
 
 // Stuck: no progress for 4 s of driving, or on the side, nose or back for
 // a second; the overlay then shows STUCK_CAPTION centred near the top.
-constexpr const char* STUCK_CAPTION = "Stuck? Press R to reset";
+constexpr const char* STUCK_CAPTION = "Stuck? Press R to reset or hold Backspace to rewind";
 constexpr int STUCK_DRIVING_FRAMES = 240;
 constexpr float STUCK_DISTANCE = 40;  // world units the chassis must get away to make progress
 constexpr float STUCK_TILT = 70;      // degrees either way
@@ -61,5 +61,11 @@ constexpr float STUCK_CAPTION_Y = 40;  // times the display scale
 
 // Key codes (Windows virtual keys).
 constexpr int KEY_ESCAPE = 27, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_RESET = 82;
+
+// Rewind: held, it runs the game backwards through the last ten seconds,
+// one saved frame per frame.
+constexpr int KEY_REWIND = 8;             // Backspace
+constexpr int JOY_REWIND_BUTTON = 1;      // the second button ('B'); button 0 thrusts
+constexpr int REWIND_FRAMES = 10 * 60;
 
 }  // namespace dustrunner

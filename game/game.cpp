@@ -41,6 +41,7 @@ void ResetOnRequest() {
     if (g.buggy) g.buggy->Kill();
     g.buggy = TBuggy::Create(BUGGY_START.x, BUGGY_START.y);
     g.stuck.Reset();
+    g.rewind.Clear();  // the older frames hold the crates and buggy just dropped
 }
 
 void WatchForStuck() {
@@ -48,6 +49,27 @@ void WatchForStuck() {
     if (!g.buggy) return;
     const TAdvBody& chassis = *g.buggy->chassis;
     g.stuck.Update(chassis.GetX(), chassis.GetY(), chassis.GetRotation(), g.buggy->steer != 0 || g.buggy->thrust != 0);
+}
+
+bool RewindHeld() { return platform::KeyDown(KEY_REWIND) || platform::JoyDown(JOY_REWIND_BUTTON, 0); }
+
+// The frame played forwards: controls, particles, reset, the world step
+// and the camera, all of which the rewind record keeps.
+void PlayForwards() {
+    GameState& g = Game();
+    if (g.buggy) g.buggy->Update();
+    TThrust::Update();
+    ResetOnRequest();
+    TPhysics::Update();
+    FollowWithCamera();
+    WatchForStuck();
+    g.rewind.Record();
+}
+
+void DrawRewindCaption() {
+    const float s = Game().displayScale;
+    platform::SetColor(255, 255, 255);
+    platform::DrawText("REWIND", 20 * s, 20 * s);
 }
 
 void DrawRectangles() {
@@ -64,6 +86,7 @@ void DrawOverlay() {
     platform::DrawText("Controls: Arrow keys, joypad or Xbox360 controller^", tx, 600 * s);
     platform::DrawText("Move/Spin left/right: Left/right arrow or left stick^", tx, 625 * s);
     platform::DrawText("Thruster: Up arrow, 1/'A' button or right trigger^", tx, 650 * s);
+    platform::DrawText("Rewind: hold Backspace or 2/'B' button", tx, 675 * s);
     platform::DrawText("^Recommended control method", tx, 700 * s);
     platform::DrawText("Reset game: 'R' key        Exit game: 'Esc' key", 10, 750 * s);
     if (Game().stuck.IsStuck()) {
@@ -128,12 +151,16 @@ void StartGame(float displayScale) {
 
 bool RunFrame() {
     GameState& g = Game();
-    if (g.buggy) g.buggy->Update();
-    TThrust::Update();
-    ResetOnRequest();
-    TPhysics::Update();
-    FollowWithCamera();
-    WatchForStuck();
+    // Held rewind goes back one saved frame; with none left it waits at the
+    // oldest. The particles go on fading either way.
+    g.rewinding = RewindHeld();
+    if (g.rewinding) {
+        g.rewind.StepBack();
+        g.stuck.Reset();  // the player is doing something about it
+        TThrust::Update();
+    } else {
+        PlayForwards();
+    }
 
     platform::Cls();
     DrawRectangles();
@@ -142,6 +169,7 @@ bool RunFrame() {
     TThrust::Draw();
     if (g.buggy) g.buggy->Draw();
     DrawOverlay();
+    if (g.rewinding) DrawRewindCaption();
     DrawLogo();
     platform::Flip(-1);
     return platform::KeyHit(KEY_ESCAPE) == 0;

@@ -9,6 +9,7 @@
 
 #include "game/media.h"
 #include "game/stuck_watch.h"
+#include "game/rewind.h"
 
 class TAdvBody;
 class TBuggy;
@@ -28,6 +29,8 @@ struct GameState {
     std::shared_ptr<TBuggy> buggy;
     float cameraX = 0;             // world x of the view centre
     StuckWatch stuck;              // watches the buggy for the overlay's caption
+    Rewind rewind;                 // the last frames, for running backwards
+    bool rewinding = false;        // this frame went back one frame
 };
 
 GameState& Game();

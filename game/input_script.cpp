@@ -34,6 +34,7 @@ int KeyCodeFromName(const std::string& name) {
     static const std::map<std::string, int> named = {
         {"left", 37}, {"up", 38},     {"right", 39}, {"down", 40},
         {"escape", 27}, {"esc", 27},  {"space", 32}, {"enter", 13},
+        {"backspace", 8},
     };
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });

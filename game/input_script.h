@@ -10,7 +10,8 @@
 //   300-360 joyz -1             joystick Z (the right trigger pulls to -1)
 //   400-420 button 0            joystick button held over the frames
 //
-// Keys are named (Left, Right, Up, Down, Escape, Space, Enter, A..Z, 0..9)
+// Keys are named (Left, Right, Up, Down, Escape, Space, Enter, Backspace,
+// A..Z, 0..9)
 // or given by their key code.
 
 #include <string>

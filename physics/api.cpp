@@ -50,6 +50,9 @@ std::vector<std::shared_ptr<TMass>> PhysicsQueryBox(float x1, float y1, float x2
     return TPhysics::QueryBox(x1, y1, x2, y2);
 }
 std::vector<ObjectPtr> PhysicsQueryPoint(float x, float y) { return TPhysics::QueryPoint(x, y); }
+std::shared_ptr<TWorldState> PhysicsSaveState() { return TPhysics::SaveState(); }
+int PhysicsRestoreState(const std::shared_ptr<TWorldState>& state) { return TPhysics::RestoreState(state); }
+uint64_t PhysicsStateHash() { return TPhysics::StateHash(); }
 
 // --- Masses (TMass) ---
 

@@ -61,6 +61,9 @@ int PhysicsRayCast(float x1, float y1, float x2, float y2, int group, TRayHit& h
 std::vector<TRayHit> PhysicsRayCastAll(float x1, float y1, float x2, float y2, int group);
 std::vector<std::shared_ptr<TMass>> PhysicsQueryBox(float x1, float y1, float x2, float y2);
 std::vector<ObjectPtr> PhysicsQueryPoint(float x, float y);
+std::shared_ptr<TWorldState> PhysicsSaveState();
+int PhysicsRestoreState(const std::shared_ptr<TWorldState>& state);
+uint64_t PhysicsStateHash();
 
 ///@}
 

@@ -393,6 +393,34 @@ std::shared_ptr<TColEvent> TColEvent::TakeBack(const TMass& mass, int id, const 
 
 std::shared_ptr<TColEvent> TColEvent::GetCurrent() { return currentEvent; }
 
+void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEvent held, FillEvent fill) {
+    ReleaseRetired();
+    currentEvent.reset();
+    std::vector<std::shared_ptr<TColEvent>> old;
+    old.swap(eventQueue.posted_);
+    eventQueue.head_ = 0;
+    pairIndex.Clear();
+    eventQueue.posted_.reserve(count);
+    size_t reuse = 0;
+    for (size_t k = 0; k < count; ++k) {
+        std::shared_ptr<TColEvent> ev = held(context, k);
+        if (!ev) {
+            while (reuse < old.size() && old[reuse].use_count() != 1) ++reuse;
+            ev = reuse < old.size() ? std::move(old[reuse++]) : NewEvent();
+        }
+        fill(context, k, *ev);
+        const TObject* a = ev->obj1.get();
+        const TObject* b = ev->obj2.get();
+        TPairIndex::Order(a, b);
+        pairIndex.pending_.push_back({a, b, static_cast<int32_t>(eventQueue.posted_.size())});
+        eventQueue.posted_.push_back(std::move(ev));
+    }
+    for (std::shared_ptr<TColEvent>& ev : old)
+        if (ev) Recycle(ev);
+    eventQueue.head_ = std::min(polled, eventQueue.posted_.size());
+    memosComplete_ = false;  // the masses' memos know none of them
+}
+
 std::shared_ptr<TMass> TColEvent::GetMass2() const { return std::dynamic_pointer_cast<TMass>(obj2); }
 
 std::shared_ptr<TZone> TColEvent::GetZone() const { return std::dynamic_pointer_cast<TZone>(obj2); }

@@ -28,6 +28,10 @@ public:
     auto begin() const { return posted_.begin() + static_cast<std::ptrdiff_t>(head_); }
     auto end() const { return posted_.end(); }
     ///@}
+    /// Every event posted since the last flush, the polled ones first.
+    const std::vector<std::shared_ptr<TColEvent>>& Posted() const { return posted_; }
+    /// How many of them were polled.
+    size_t Polled() const { return head_; }
 
 private:
     friend class TColEvent;
@@ -153,6 +157,20 @@ public:
     static void BeforeOutsideCode();
     /// The event Poll took last; none after a Flush or an empty Poll.
     static std::shared_ptr<TColEvent> GetCurrent();
+    /// The event to put at place k of a queue put back by Requeue, or none
+    /// for any event nobody else holds.
+    using HeldEvent = std::shared_ptr<TColEvent> (*)(const void* context, size_t k);
+    /// Sets the fields of the event at place k of a queue put back by Requeue.
+    using FillEvent = void (*)(const void* context, size_t k, TColEvent& event);
+    /// Empties the queue as Flush does, then makes `count` events the events
+    /// posted since the flush, the first `polled` of them polled already:
+    /// event k is held(context, k), or when that is none an event nobody
+    /// else holds, and fill(context, k, event) sets its fields. The pair
+    /// index takes each in under its two objects. For putting back a saved
+    /// world (TWorldState): the events of the queue it empties are filled
+    /// again first, so that a queue put back over a similar one takes no
+    /// new reference.
+    static void Requeue(size_t count, size_t polled, const void* context, HeldEvent held, FillEvent fill);
 
     /// The kind: MASS_MASS, MASS_ZONE, MASS_BOUNDS or MASS_CUSTOM.
     int GetID() const { return id; }

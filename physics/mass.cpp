@@ -33,7 +33,8 @@ TMass::TMass()
       frozen(MassStore::Hot(slot_).frozen),
       gridlink(MassStore::Cold(slot_).cell),
       gridx(MassStore::Cold(slot_).gridx),
-      gridy(MassStore::Cold(slot_).gridy) {}
+      gridy(MassStore::Cold(slot_).gridy),
+      refCounter(MassStore::Cold(slot_).refCounter) {}
 
 TMass::~TMass() {
     // Only a mass that no shared pointer managed can still be listed or filed.
@@ -197,6 +198,7 @@ int TMass::AddToGrid() {
     kinetra::query::MassMoves::Note();
     TPhysics* world = TPhysics::currentWorld.get();
     if (!world) return 0;
+    if (!TPhysics::massList || !TPhysics::massList->Contains(*this)) kinetra::filedOutsideTheList = true;
     kinetra::FileInGrid(*world, slot_);
     // The cell holds the mass from its first filing until it leaves the grid.
     if (!cellHold_) cellHold_ = weak_from_this().lock();

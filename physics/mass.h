@@ -49,7 +49,7 @@ public:
     TGridCell*& gridlink;         ///< the grid cell the mass is filed in, or none
     int& gridx;                   ///< that cell
     int& gridy;                   ///< that cell
-    int refCounter = 0;           ///< activation counter; active while > 0
+    int& refCounter;              ///< activation counter; active while > 0
     int index = -1;               ///< slot in the indexed body that holds it; -1 none
 
     /// Next fresh group handed out for a request of group -1 (masses and zones).

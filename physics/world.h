@@ -15,6 +15,7 @@
 #include "physics/mass.h"
 #include "physics/query.h"
 #include "physics/step/solver_math.h"
+#include "physics/world_state.h"
 #include "physics/zone.h"
 #include "platform/object.h"
 
@@ -163,6 +164,21 @@ public:
     static int Update();
     /// Drops the current world and its lists; listed objects are not told.
     static int Free();
+
+    /// The whole state of the current world, in memory (see TWorldState);
+    /// none when there is no world.
+    static std::shared_ptr<TWorldState> SaveState();
+    /// Puts the world back as `state` saved it, in place: handles stay
+    /// valid and see the saved values, objects that left the lists since
+    /// come back, and objects listed since leave the lists (their holders
+    /// keep them). 0; -1, changing nothing, for none, for a state of a world
+    /// that has since been freed or replaced, or while a step runs (from a
+    /// hook or a zone response).
+    static int RestoreState(const std::shared_ptr<TWorldState>& state);
+    /// A 64-bit FNV-1a hash of the world's state, the same on every machine
+    /// and build for the same state; 0 with no world. See StateHash in
+    /// physics/world_state.h for what it covers, in which order.
+    static uint64_t StateHash();
 };
 
 namespace kinetra {

@@ -18,6 +18,9 @@
 class TMass;
 class TQuadTree;
 class TZoneIndex;
+namespace kinetra {
+struct StateAccess;
+}
 
 /// Static geometry: a polyline or polygon of a style (LINE, LOOP, FILL,
 /// HOLE), placed by a position, rotation and scale. Listed in the world when
@@ -252,6 +255,7 @@ public:
     const TZoneIndex* Index() const;
 
 private:
+    friend struct kinetra::StateAccess;  // puts back saved vertex arrays
     /// Transform of one local point by scale and angle.
     void Transform(float x, float y, float& ax, float& ay) const;
     /// Called whenever area changed: the collision index is rebuilt lazily.

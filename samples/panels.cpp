@@ -77,6 +77,14 @@ void ControlsPanel(SampleApp& app) {
     }
     ImGui::SameLine();
     if (ImGui::Button("Restart (R)")) app.Restart();
+    if (ImGui::Button("Save state")) app.SaveWorld();
+    ImGui::SameLine();
+    if (ImGui::Button("Restore state")) app.RestoreWorld();
+    ImGui::SameLine();
+    if (const size_t bytes = app.SavedBytes())
+        ImGui::Text("%zu kB kept", bytes / 1024);
+    else
+        ImGui::TextUnformatted("nothing kept");
     ImGui::SliderInt("steps per frame", &c.stepsPerFrame, 1, 10);
     ImGui::SliderInt("iterations", &c.iterations, 1, 32);
     ImGui::SliderFloat("gravity x", &c.gravityX, -0.5f, 0.5f, "%.3f");

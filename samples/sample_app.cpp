@@ -103,6 +103,20 @@ void SampleApp::OpenFile(const std::string& path) {
     StartedAfresh();
 }
 
+void SampleApp::SaveWorld() { saved_ = TPhysics::SaveState(); }
+
+bool SampleApp::RestoreWorld() {
+    if (TPhysics::RestoreState(saved_) != 0) {
+        saved_.reset();  // of a world started afresh since
+        return false;
+    }
+    dragged_.reset();
+    TakeControlsFromWorld();  // the settings come back with the world
+    return true;
+}
+
+size_t SampleApp::SavedBytes() const { return saved_ ? saved_->Bytes() : 0; }
+
 void SampleApp::StartedAfresh() {
     viewMovedByUser_ = false;
     stepStats.Clear();

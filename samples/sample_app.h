@@ -10,6 +10,8 @@
 #include "samples/scenes/scene.h"
 #include "samples/step_stats.h"
 
+class TWorldState;
+
 namespace samples {
 
 // World settings the panels change; applied to the world before each step.
@@ -55,6 +57,13 @@ public:
     bool Update(const PointerState& pointer, bool keysTaken);
     // Steps the world once now, timed, whether paused or not.
     void StepOnce();
+    // Keeps the whole world as it is now, replacing what was kept.
+    void SaveWorld();
+    // Puts the world back as SaveWorld kept it; false when nothing is kept
+    // or it was kept from a world that has since been started afresh.
+    bool RestoreWorld();
+    // The memory of the kept world, 0 when none.
+    size_t SavedBytes() const;
     // Clears the screen and draws the world, overlays and caption.
     void Draw(bool caption = true);
 
@@ -94,6 +103,7 @@ private:
     bool selecting_ = false;
     float selectX_ = 0, selectY_ = 0;      // where the box began, world units
     float pointerWX_ = 0, pointerWY_ = 0;  // the pointer, world units
+    std::shared_ptr<TWorldState> saved_;
     float lastPointerX_ = 0, lastPointerY_ = 0;
     bool viewMovedByUser_ = false;
     double lastFrameTime_ = 0;

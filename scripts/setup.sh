@@ -3,7 +3,7 @@
 # configures and builds with every core. Shared by play.sh and test.sh.
 # Doxygen is among them, so that `--target docs` (the API reference) exists.
 #   scripts/setup.sh [build-dir] [extra cmake args...]
-# KINETRA_TARGET=name builds only that target (and what it needs).
+# KINETRA_TARGET="name ..." builds only those targets (and what they need).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -16,4 +16,5 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:-"$root/build"}
 shift || true
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$build_dir" --parallel "$(nproc)" ${KINETRA_TARGET:+--target "$KINETRA_TARGET"}
+# shellcheck disable=SC2086 # one word per target
+cmake --build "$build_dir" --parallel "$(nproc)" ${KINETRA_TARGET:+--target $KINETRA_TARGET}

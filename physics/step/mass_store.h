@@ -24,6 +24,12 @@ inline void PrefetchSharedCounts(const void* object) {
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(object) - 16), 1);
 }
 
+// Set for good once a mass outside the world's mass list is filed in a grid
+// cell (AddToGrid of an inactive mass): until then every filed mass of the
+// world is a listed one, and a saved world finds the cells in use through
+// the listed masses rather than by reading every cell.
+inline bool filedOutsideTheList = false;
+
 // What the grid scan reads for every candidate.
 struct MassHot {
     float posX = 0, posY = 0;
@@ -46,6 +52,7 @@ struct MassCold {
     int32_t gridx = 0, gridy = 0;
     TGridCell* cell = nullptr;  // the cell the mass is filed in
     uint32_t cellIndex = 0;     // its entry there
+    int32_t refCounter = 0;     // here rather than in the mass: a saved world reads it with the others
     TMass* owner = nullptr;
 };
 

@@ -52,6 +52,7 @@ TEST(InputScripts, BadLinesAreReportedByNumber) {
 TEST(InputScripts, KeyNames) {
     EXPECT_EQ(dustrunner::KeyCodeFromName("Left"), 37);
     EXPECT_EQ(dustrunner::KeyCodeFromName("ESCAPE"), 27);
+    EXPECT_EQ(dustrunner::KeyCodeFromName("Backspace"), 8);
     EXPECT_EQ(dustrunner::KeyCodeFromName("r"), 82);
     EXPECT_EQ(dustrunner::KeyCodeFromName("3"), 51);
     EXPECT_EQ(dustrunner::KeyCodeFromName("82"), 82);

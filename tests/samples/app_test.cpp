@@ -113,6 +113,28 @@ TEST_F(SampleAppTest, ControlsReachTheWorldAndOutliveARestart) {
     app->Update({}, false);
 }
 
+TEST_F(SampleAppTest, SaveAndRestoreButtonsPutTheWorldBack) {
+    EXPECT_FALSE(app->RestoreWorld());  // nothing kept yet
+    for (int k = 0; k < 10; ++k) app->Update({}, false);
+    app->SaveWorld();
+    const uint64_t saved = TPhysics::StateHash();
+    EXPECT_GT(app->SavedBytes(), 0u);
+    app->controls.iterations = 9;
+    for (int k = 0; k < 20; ++k) app->Update({}, false);
+    ASSERT_NE(TPhysics::StateHash(), saved);
+
+    EXPECT_TRUE(app->RestoreWorld());
+    EXPECT_EQ(TPhysics::StateHash(), saved);
+    EXPECT_EQ(app->controls.iterations, TPhysics::currentWorld->i);  // the sliders show the kept world
+    app->Update({}, false);
+    EXPECT_TRUE(app->RestoreWorld());  // as often as wanted
+    EXPECT_EQ(TPhysics::StateHash(), saved);
+
+    app->Restart();  // a new world: what was kept belongs to the old one
+    EXPECT_FALSE(app->RestoreWorld());
+    EXPECT_EQ(app->SavedBytes(), 0u);
+}
+
 TEST_F(SampleAppTest, PausedWorldOnlyMovesBySingleSteps) {
     app->controls.paused = true;
     TMass* m = FirstMass(false);

@@ -2,10 +2,12 @@
 # Plays the real game in a real window: a virtual X server, the game started
 # as ./play.sh starts it (from the repository root), '3' at the mode menu,
 # a couple of seconds of play, 'R', a screenshot that must show the level,
-# then Escape, after which the game must exit with status 0.
+# a drive to the right and Backspace held (a second screenshot, of the game
+# running back with its REWIND caption), then Escape, after which the game
+# must exit with status 0.
 #   tests/window/real_window.sh GAME SCREEN_CHECK OUT_DIR
-# OUT_DIR keeps the screenshot (screen.png) and the logs of the server and
-# the game.
+# OUT_DIR keeps the screenshots (screen.png, rewind.png) and the logs of the
+# server and the game.
 set -euo pipefail
 game=$1
 screen_check=$2
@@ -21,7 +23,7 @@ need_screen_tools
 [[ -d media ]] || fail "run from the repository root, where media/ is (now in $PWD)"
 
 mkdir -p "$out"
-rm -f "$out"/screen.png "$out"/screen.xwd "$out"/display "$out"/*.log
+rm -f "$out"/screen.png "$out"/rewind.png "$out"/screen.xwd "$out"/display "$out"/*.log
 
 game_pid=
 cleanup() {
@@ -99,6 +101,19 @@ sleep 1
 
 take_screenshot
 "$screen_check" "$out/screen.png" || fail "the screenshot does not show the level (see $out/screen.png)"
+mv "$out/screen.png" "$out/level.png"
+
+timeout 5 xdotool keydown Right || fail "xdotool could not hold Right"
+sleep 2
+timeout 5 xdotool keyup Right || fail "xdotool could not let go of Right"
+timeout 5 xdotool keydown BackSpace || fail "xdotool could not hold BackSpace"
+sleep 1
+take_screenshot
+timeout 5 xdotool keyup BackSpace || fail "xdotool could not let go of BackSpace"
+mv "$out/screen.png" "$out/rewind.png"
+mv "$out/level.png" "$out/screen.png"
+"$screen_check" "$out/rewind.png" || fail "the screenshot while rewinding does not show the level (see $out/rewind.png)"
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended while rewinding"
 
 key Escape
 expect_exit_after_escape "$game_pid" 15 "the game"
