@@ -153,6 +153,9 @@ void DrawPicture(PixelView screen, const TImage& picture, int maskThreshold, con
         };
         clip(lx0, c, place.w);
         clip(ly0, -s, place.h);
+        // A turn a hair off a right angle puts the crossings of a row far off
+        // the screen: only the row's pixels are visited.
+        if (!(from <= to)) continue;
         for (int k = int(std::max(from, 0.0)); k <= int(to); ++k) {
             const double lx = lx0 + k * c, ly = ly0 - k * s;
             if (lx < 0 || ly < 0 || lx >= place.w || ly >= place.h) continue;

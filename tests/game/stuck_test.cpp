@@ -11,6 +11,7 @@
 #include "game/stuck_watch.h"
 #include "physics/advbody.h"
 #include "platform/display.h"
+#include "platform/text.h"
 #include "platform/draw.h"
 
 using namespace dustrunner;

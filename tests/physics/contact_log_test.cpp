@@ -110,7 +110,7 @@ TEST(ContactLogTest, ResetForgetsThePairsOfTheStepBefore) {
 TEST(ContactLogTest, ASplitSideWhoseShareRunsOutFails) {
     ContactLog log;
     log.Reset(2000, false);
-    log.Split(100000, 1);
+    log.Split(2, 100000, 1);
     log.BeginIteration();
     for (int32_t b = 1; b < 1000; ++b) log.Pair(0, b, 0, 0, 1, 0);
     EXPECT_TRUE(log.Failed(0));

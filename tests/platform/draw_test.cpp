@@ -181,6 +181,25 @@ TEST_F(MemoryScreen, ImagesAreTintedAndPlacedByTheirHandle) {
     EXPECT_FALSE(Lit(44, 40));
 }
 
+// Turned by right angles, whose sine or cosine is a hair off zero, an image
+// lands on its own pixels and no others (a row's crossings of the image's
+// edges then lie far off the screen, and were once walked pixel by pixel).
+TEST_F(MemoryScreen, ImagesTurnedByRightAnglesCoverTheirOwnPixels) {
+    ImagePtr image = CreateImage(4, 4, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) image->SetPixel(x, y, 0xFFFFFFFF);
+    SetImageHandle(*image, 2, 2);
+    for (float rotation : {90.0f, 180.0f, 270.0f, -180.0f}) {
+        Cls();
+        SetRotation(rotation);
+        DrawImage(*image, 20, 20);
+        EXPECT_TRUE(Lit(19, 19)) << rotation;
+        EXPECT_TRUE(Lit(20, 20)) << rotation;
+        EXPECT_FALSE(Lit(24, 20)) << rotation;
+        EXPECT_FALSE(Lit(20, 24)) << rotation;
+    }
+}
+
 // A turn or a place that is no number, or a picture far larger than any
 // screen, draws nothing (the renderer would turn it through a surface of
 // that size, or not at all).
