@@ -21,7 +21,7 @@ const char* const REGENERATE = "after a deliberate change, run scripts/state-has
 TEST(StateHashes, TheCratePileOnOneThreadOrTwo) {
     for (int threads : {1, 2}) {
         SCOPED_TRACE(threads == 1 ? "one thread" : "two threads");
-        kinetra::SetSplitSettings({threads, 0});
+        kinetra::SetSplitSettings({threads, 0, false});
         EXPECT_EQ(hash_scenes::PileHash(), PILE_HASH) << REGENERATE;
     }
     kinetra::SetSplitSettings({});

@@ -123,7 +123,7 @@ struct Case {
     std::function<void(Held&)> build;
     std::function<void(Held&)> afterSave;
     int threads = 1;
-    std::function<void()> hook;
+    std::function<void()> hook = nullptr;
 };
 
 class WorldStateTest : public PhysicsTest {
@@ -141,7 +141,7 @@ protected:
     static void Build(const Case& c, Held& held) {
         Reset();
         TMass::nextColGroup = -2;
-        kinetra::SetSplitSettings(kinetra::SplitSettings{c.threads, 0});
+        kinetra::SetSplitSettings(kinetra::SplitSettings{c.threads, 0, false});
         c.build(held);
         for (int k = 0; k < WARM_STEPS; ++k) TPhysics::Update();
     }
@@ -173,7 +173,7 @@ TEST_F(WorldStateTest, StepsAfterARestoreRepeatTheStepsAfterTheSave) {
         if (c.hook) c.hook();
         Held never;
         // The run that never saved, on one thread.
-        Build(Case{c.name, c.build, nullptr, 1}, never);
+        Build(Case{c.name, c.build, nullptr, 1, nullptr}, never);
         const uint64_t atSave = TPhysics::StateHash();
         const std::vector<uint64_t> expected = StepHashes(COMPARED_STEPS);
 
