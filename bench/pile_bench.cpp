@@ -132,6 +132,8 @@ void ThreadsBare(benchmark::State& state) { PileStep(state, Scene::BARE, static_
 void ThreadsOnZone(benchmark::State& state) { PileStep(state, Scene::ON_ZONE, static_cast<int>(state.range(1))); }
 void ThreadsLevel(benchmark::State& state) { PileStep(state, Scene::LEVEL, static_cast<int>(state.range(1))); }
 void SplitCurve(benchmark::State& state) { PileStep(state, Scene::BARE, static_cast<int>(state.range(1)), true); }
+void ForcedOnZone(benchmark::State& state) { PileStep(state, Scene::ON_ZONE, static_cast<int>(state.range(1)), true); }
+void ForcedLevel(benchmark::State& state) { PileStep(state, Scene::LEVEL, static_cast<int>(state.range(1)), true); }
 void EstimateBare(benchmark::State& state) { SplitEstimate(state, Scene::BARE); }
 void EstimateLevel(benchmark::State& state) { SplitEstimate(state, Scene::LEVEL); }
 
@@ -150,6 +152,9 @@ THREADS_BENCHMARK(ThreadsBare);
 THREADS_BENCHMARK(ThreadsOnZone);
 THREADS_BENCHMARK(ThreadsLevel);
 // Where the split starts to pay: the bare pile from 64 crates (256 masses) up.
-PILE_BENCHMARK(SplitCurve)->ArgsProduct({{64, 128, 256, 512, 1024}, {1, 2}});
+PILE_BENCHMARK(SplitCurve)->ArgsProduct({{64, 128, 256, 512, 1024, 4000}, {1, 2}});
+// The zone scenes split on every step that can.
+PILE_BENCHMARK(ForcedOnZone)->ArgsProduct({{1000, 4000}, {1, 2}});
+PILE_BENCHMARK(ForcedLevel)->ArgsProduct({{1000, 4000}, {1, 2}});
 BENCHMARK(EstimateBare)->Arg(4000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(EstimateLevel)->Arg(4000)->Iterations(20)->Unit(benchmark::kMillisecond);

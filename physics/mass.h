@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "physics/list.h"
+#include "physics/step/cache_lines.h"
 #include "physics/step/mass_store.h"
 #include "physics/step/outside_code.h"
 #include "physics/step/pass_mask.h"
@@ -380,8 +381,8 @@ private:
     static inline int scans_ = 0;  ///< guards alive
     static inline uint64_t iteration_ = 1;
     static inline uint64_t iterationRuns_ = 0;  ///< outside code's runs when the iteration began
-    std::vector<kinetra::MassHot*> entries_;
-    std::vector<kinetra::ScanLanes> lanes_;  ///< entry k's copy in block k / 4, lane k % 4
+    std::vector<kinetra::MassHot*, kinetra::CacheLineAllocator<kinetra::MassHot*>> entries_;
+    std::vector<kinetra::ScanLanes, kinetra::CacheLineAllocator<kinetra::ScanLanes>> lanes_;  ///< entry k's copy in block k / 4, lane k % 4
     kinetra::ReachBox reach_;
     uint64_t copiesIteration_ = 0;  ///< the iteration the copies were made in, and
     uint64_t copiesRuns_ = 0;       ///< outside code's runs by then

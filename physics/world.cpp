@@ -73,14 +73,11 @@ void ReadRelaxation() {
 }
 
 // Whether the zones let the iterations split: none runs code of the
-// caller's, and the split is forced. Their indexes are built here, as the
-// split's threads read them at once.
+// caller's. Their indexes are built here, as the split's threads read them
+// at once.
 bool ZonesLetSplit() {
     const TZoneList* zones = TPhysics::zoneList.get();
     if (!zones || zones->IsEmpty()) return true;
-    // Measured slower than one thread so far: zones split only when told to
-    // split wherever they can.
-    if (kinetra::GetSplitSettings().rest) return false;
     for (TZone* z = zones->First(); z; z = TZoneList::Next(*z))
         if (!z->RunsNoOutsideCode()) return false;
     for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) z->PrepareTouches();

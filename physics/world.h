@@ -47,8 +47,10 @@ public:
     ///@}
     int i = 0;                             ///< solver iterations per Update
     int gridon = 0;                        ///< non-zero: mass pairs come from the grid
-    TGridCell shiftgrid[MAX_GRID][MAX_GRID];  ///< [gx][gy]
-    int gridsize = 0;                      ///< cells used per axis
+    /// [gx][gy]. On cache lines of its own: threads of a split step file
+    /// masses in the cells at once while they all read the settings around it.
+    alignas(64) TGridCell shiftgrid[MAX_GRID][MAX_GRID];
+    alignas(64) int gridsize = 0;          ///< cells used per axis
     ///@{
     /// Grid cells per world unit along x and y.
     float ratiox = 0, ratioy = 0;

@@ -451,12 +451,18 @@ void TZone::Respond(TMass& mass, const ZoneContact& c) {
     std::shared_ptr<TZone> keep;
     if (respond != ColDefault || platform::HasHooks(TColEvent::colHookId)) keep = weak_from_this().lock();
     if (respond != ColDefault) TColEvent::BeforeOutsideCode();
-    respond(*this, mass, c.nx, c.ny, c.depth);
+    if (respond == ColDefault) PushOut(*this, mass, c.nx, c.ny, c.depth);
+    else respond(*this, mass, c.nx, c.ny, c.depth);
     TColEvent::EmitContact(mass, TColEvent::MASS_ZONE, *this, c.x, c.y, c.depth);
 }
 
 int TZone::ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth) {
     kinetra::query::MassMoves::Note();
+    PushOut(zone, mass, nx, ny, depth);
+    return 0;
+}
+
+void TZone::PushOut(TZone& zone, TMass& mass, float nx, float ny, float depth) {
     mass.posX += nx * depth;
     mass.posY += ny * depth;
     const float vx = mass.posX - mass.oldPosX;
@@ -481,7 +487,6 @@ int TZone::ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth)
         mass.posX -= tx / tl * F;
         mass.posY -= ty / tl * F;
     }
-    return 0;
 }
 
 // ---- files ----

@@ -241,6 +241,10 @@ public:
     bool RunsNoOutsideCode() const;
     /// Push out along n by depth, then contact friction on the current position.
     static int ColDefault(TZone& zone, TMass& mass, float nx, float ny, float depth);
+    /// ColDefault without noting the move for queries: a step's own contacts,
+    /// whose step changes the query stamps anyway. Split bands would otherwise
+    /// all write the one shared move count.
+    static void PushOut(TZone& zone, TMass& mass, float nx, float ny, float depth);
 
     /// The exact test of Collide over every edge, without the quadtree and the
     /// collision index; for checking that both agree. Fills the closest point,

@@ -63,8 +63,12 @@ public:
     }
     bool Run(TPhysics& world, const std::vector<int32_t>& snapshot, const Relaxation& relaxation, int iterations,
              GridTurn turn);
-    // Lets the next step split again at once, after a retry.
-    void StopResting() { resting_ = 0; }
+    // Lets the next step split again at once, after a retry, and measure
+    // one thread afresh first.
+    void StopResting() {
+        resting_ = 0;
+        measureAlone_ = true;
+    }
     void AskEstimates(const std::vector<int>& bandCounts) { estimateBands_ = bandCounts; }
     const std::vector<SplitEstimate>& Estimates() const { return estimates_; }
 
@@ -75,6 +79,10 @@ private:
     bool AllFiled() const;
     // Closes the holes of the cells in columns first .. end - 1.
     void CompactColumns(int first, int end);
+    // Reads every turn's cell from its mass, and forgets the moves.
+    void TakeCells();
+    // Brings cells_ up to date with the moves the bands noted.
+    void ApplyMoves();
     bool RunSplit(int bands);
     // One iteration with every turn in order on this thread; false when the
     // first band of the log ran out of room or a mass moved too far.
@@ -83,9 +91,13 @@ private:
     // Plans the band's turns, then relaxes its constraints and takes its
     // turns; false when the split fails.
     bool TakeTurns(int band);
-    // Updates perTurn_ from the clocks of a split iteration; false when the
-    // split has lately taken about as long as one thread would.
-    bool Time();
+    // Runs the step's iterations in order on this thread, and measures them
+    // (aloneSeconds_).
+    void RunInOrder();
+    // Updates perTurn_ from the clocks of a split iteration that took
+    // `seconds` from its planning to its last band's end; false when the
+    // split has lately taken about as long as one thread does.
+    bool Time(double seconds);
     // Waits until `progress` reaches `count`, `seen` being its value as last
     // read; false on abort.
     bool WaitFor(int band, const ProgressMark& progress, uint32_t count, uint32_t& seen);
@@ -107,12 +119,27 @@ private:
     SavedPlaces saved_;
 
     SplitPlan plan_;
+    // Per turn, the cell its mass is filed in as the iteration begins
+    // (SplitPlan::CellOf); the bands only read it. Each band notes the turns
+    // whose masses it filed elsewhere, on a line of its own.
+    std::vector<uint32_t> cells_;
+    struct alignas(64) Moves {
+        std::vector<std::pair<int32_t, uint32_t>> list;  // turn, new cell
+    };
+    Moves moves_[MAX_BANDS];
     Progress progress_[MAX_BANDS];
     BandClock clocks_[MAX_BANDS];
     // Seconds per turn of each band's thread, as last measured: the cores
     // need not be equally fast, and the cuts go where they even out the time.
     double perTurn_[MAX_BANDS] = {};
-    double splitShare_ = 0.6;  // a split iteration's time over one thread's, smoothed
+    // Whether the split pays is judged against the iterations in order on one
+    // thread, as measured: a step taken in order every so often, and after
+    // each rest. Clocks inside the split cannot tell, as every turn takes
+    // longer while the other cores work on the same memory.
+    double aloneSeconds_ = 0;   // seconds per turn of an iteration in order, smoothed
+    bool measureAlone_ = true;  // the next step that may split runs in order instead
+    int splitSteps_ = 0;        // steps split since the last measure
+    double splitShare_ = 0.6;   // a split iteration's time over one thread's, smoothed
     alignas(64) std::atomic<bool> abort_{false};  // read by every band on every turn
     std::function<void()> bandTasks_[MAX_BANDS];
     // How much room each band of the log has, as a multiple of what usually
@@ -127,7 +154,7 @@ private:
 SplitStep splitStep;
 
 int SplitStep::BandsFor(size_t masses) const {
-    if (masses < static_cast<size_t>(std::max(splitSettings.minMasses, 0)) || resting_ > 0) return 0;
+    if (masses < static_cast<size_t>(std::max(splitSettings.minMasses, 0))) return 0;
     const int wanted = std::min({SplitThreads(), MAX_BANDS, MaxBands(size_)});
     int bands = 1;
     while (bands < wanted && HelperThread::Get(bands - 1)) ++bands;
@@ -143,6 +170,22 @@ bool SplitStep::AllFiled() const {
 void SplitStep::CompactColumns(int first, int end) {
     for (int gx = first; gx < end; ++gx)
         for (int gy = 0; gy < size_; ++gy) world_->shiftgrid[gx][gy].CloseHoles();
+}
+
+void SplitStep::TakeCells() {
+    cells_.resize(snapshot_->size());
+    for (size_t j = 0; j < cells_.size(); ++j) {
+        const MassCold& cold = MassStore::Cold((*snapshot_)[j]);
+        cells_[j] = SplitPlan::CellOf(cold.gridx, cold.gridy);
+    }
+    for (Moves& moves : moves_) moves.list.clear();
+}
+
+void SplitStep::ApplyMoves() {
+    for (Moves& moves : moves_) {
+        for (const auto& [turn, cell] : moves.list) cells_[static_cast<size_t>(turn)] = cell;
+        moves.list.clear();
+    }
 }
 
 bool SplitStep::Failed() const {
@@ -177,7 +220,7 @@ void SplitStep::Abort() {
 }
 
 bool SplitStep::TakeTurns(int band) {
-    plan_.PlanTurns(band, *snapshot_);
+    plan_.PlanTurns(band, *snapshot_, cells_);
     const int bands = plan_.Bands();
     Progress& mine = progress_[band];
     const Progress* left = band > 0 ? &progress_[band - 1] : nullptr;
@@ -210,8 +253,8 @@ bool SplitStep::TakeTurns(int band) {
             const uint32_t after = turns.after[side][static_cast<size_t>(j)];
             if (after > turned[side] && !WaitFor(band, other.turned, after, turned[side])) return false;
         }
-        const MassCold& cold = MassStore::Cold((*snapshot_)[static_cast<size_t>(j)]);
-        const int p = cold.gridx, r = cold.gridy;
+        const uint32_t filed = cells_[static_cast<size_t>(j)];
+        const int p = SplitPlan::Column(filed), r = SplitPlan::Row(filed);
         const CellRange room{cell(std::max(p - 1, 0)), cell(std::min(p + 1, size_ - 1)), cell(std::max(r - 1, 0)),
                              cell(std::min(r + 1, size_ - 1))};
         if (!turn_(*world_, (*snapshot_)[static_cast<size_t>(j)], room) || log_->Failed(band) ||
@@ -219,6 +262,9 @@ bool SplitStep::TakeTurns(int band) {
             Abort();
             return false;
         }
+        const MassCold& cold = MassStore::Cold((*snapshot_)[static_cast<size_t>(j)]);
+        const uint32_t now = SplitPlan::CellOf(cold.gridx, cold.gridy);
+        if (now != filed) moves_[band].list.emplace_back(j, now);
         if (f & SplitPlan::Turns::NEAR) mine.turned.Raise(static_cast<uint32_t>(j + 1));
     }
     return true;
@@ -233,24 +279,32 @@ void SplitStep::TakeBand(int band) {
     StepLog::side = 0;
 }
 
-bool SplitStep::Time() {
+void SplitStep::RunInOrder() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int n = 0; n < iterations_; ++n) {
+        const TGridCell::ScanGuard scanning;
+        TGridCell::NewIteration();
+        IterateInOrder();
+    }
+    const double perTurn = SecondsSince(start) / (static_cast<double>(iterations_) * std::max(turns_, 1));
+    aloneSeconds_ = aloneSeconds_ > 0 ? 0.5 * aloneSeconds_ + 0.5 * perTurn : perTurn;
+}
+
+bool SplitStep::Time(double seconds) {
     const int bands = plan_.Bands();
-    double fastest = INFINITY;
-    double slowest = 0;
     for (int band = 0; band < bands; ++band) {
-        slowest = std::max(slowest, clocks_[band].spent);
         const uint32_t work = plan_.TurnsOf(band).count;
         if (work == 0) continue;
         const double measured = (clocks_[band].spent - clocks_[band].waited) / static_cast<double>(work);
         // Smoothed, as a single iteration may meet an interruption.
         perTurn_[band] = perTurn_[band] > 0 ? 0.75 * perTurn_[band] + 0.25 * measured : measured;
-        fastest = std::min(fastest, perTurn_[band]);
     }
-    // The split against every turn on the fastest thread alone: on a machine
-    // whose other cores are busy with something else the split may not pay.
-    const double alone = static_cast<double>(turns_) * fastest;
+    // The split against the iteration in order on one thread: on a machine
+    // whose other cores are busy with something else, or whose cores slow
+    // one another down, the split may not pay.
+    const double alone = static_cast<double>(turns_) * aloneSeconds_;
     if (!(alone > 0) || !std::isfinite(alone)) return true;
-    splitShare_ = 0.75 * splitShare_ + 0.25 * (slowest / alone);
+    splitShare_ = 0.75 * splitShare_ + 0.25 * (seconds / alone);
     return splitShare_ < 0.95;
 }
 
@@ -264,12 +318,16 @@ bool SplitStep::RunSplit(int bands) {
     bool failed = false;
     bool slow = false;
     bool shared = false;
+    TakeCells();
     for (int n = 0; n < iterations_ && !failed; ++n) {
         log_->BeginIteration();
         const TGridCell::ScanGuard scanning;
         TGridCell::NewIteration();  // the copies are made afresh once the constraints are relaxed
-        if (!plan_.Place(bands, size_, *snapshot_, perTurn_)) {
+        const auto start = std::chrono::steady_clock::now();
+        ApplyMoves();
+        if (!plan_.Place(bands, size_, cells_, perTurn_)) {
             failed = !IterateInOrder();
+            TakeCells();
             continue;
         }
         if (!shared) plan_.ShareConstraints(*relaxation_);
@@ -282,7 +340,7 @@ bool SplitStep::RunSplit(int bands) {
         failed = abort_.load(std::memory_order_relaxed);
         if (!failed) {
             ++splitCounts.iterations;
-            if (!Time() && splitSettings.rest) slow = true;
+            if (!Time(SecondsSince(start)) && splitSettings.rest) slow = true;
         }
     }
     const bool shortOfRoom = Failed();
@@ -294,16 +352,22 @@ bool SplitStep::RunSplit(int bands) {
         resting_ = 16;
         ++splitCounts.retried;
     } else if (slow) {
-        // Not paying: one thread for a while, then a fresh look.
+        // Not paying: one thread for a while, then a fresh look at both.
         resting_ = 64;
         splitShare_ = 0.6;
+        measureAlone_ = true;
+    } else if (++splitSteps_ >= 256) {
+        measureAlone_ = true;  // the machine's load may have changed
     }
     return !failed;
 }
 
 bool SplitStep::Run(TPhysics& world, const std::vector<int32_t>& snapshot, const Relaxation& relaxation,
                     int iterations, GridTurn turn) {
-    if (resting_ > 0) --resting_;
+    if (resting_ > 0 && estimateBands_.empty()) {
+        --resting_;
+        return false;
+    }
     size_ = std::clamp(world.gridsize, 1, TPhysics::MAX_GRID);
     const int bands = estimateBands_.empty() ? BandsFor(snapshot.size()) : 0;
     if (bands < 2 && estimateBands_.empty()) return false;
@@ -317,6 +381,12 @@ bool SplitStep::Run(TPhysics& world, const std::vector<int32_t>& snapshot, const
     if (!AllFiled()) return false;
     if (!estimateBands_.empty()) {
         Estimate();
+        return true;
+    }
+    if (measureAlone_ && splitSettings.rest) {
+        RunInOrder();
+        measureAlone_ = false;
+        splitSteps_ = 0;
         return true;
     }
     saved_.Take(world, size_);
@@ -336,15 +406,16 @@ void SplitStep::Estimate() {
     };
     std::vector<Planned> plans;
     const double unmeasured[MAX_BANDS] = {};
+    TakeCells();
     for (int asked : estimateBands_) {
         Planned& p = plans.emplace_back();
-        if (!plan_.Place(asked, size_, *snapshot_, unmeasured)) continue;
+        if (!plan_.Place(asked, size_, cells_, unmeasured)) continue;
         plan_.ShareConstraints(*relaxation_);
         p.bands = plan_.Bands();
         p.band.assign(static_cast<size_t>(turns_), 0);
         for (auto& after : p.after) after.assign(static_cast<size_t>(turns_), 0);
         for (int band = 0; band < p.bands; ++band) {
-            plan_.PlanTurns(band, *snapshot_);
+            plan_.PlanTurns(band, *snapshot_, cells_);
             const SplitPlan::Turns& turns = plan_.TurnsOf(band);
             for (size_t j = 0; j < static_cast<size_t>(turns_); ++j) {
                 const uint8_t f = turns.flags[j];

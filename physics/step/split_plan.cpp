@@ -8,14 +8,14 @@
 
 namespace kinetra {
 
-bool SplitPlan::Place(int bands, int size, const std::vector<int32_t>& snapshot, const double* perTurn) {
+bool SplitPlan::Place(int bands, int size, const std::vector<uint32_t>& cells, const double* perTurn) {
     bands = std::min({bands, MaxBands(size), MAX_BANDS});
     if (bands < 2) return false;
     size_ = size;
     bands_ = bands;
-    const auto turns = static_cast<int32_t>(snapshot.size());
+    const auto turns = static_cast<int32_t>(cells.size());
     perColumn_.assign(static_cast<size_t>(size), 0);
-    for (int32_t slot : snapshot) ++perColumn_[static_cast<size_t>(MassStore::Cold(slot).gridx)];
+    for (uint32_t cell : cells) ++perColumn_[static_cast<size_t>(Column(cell))];
 
     // Worth it when the turns can be shared out evenly enough, whatever the
     // threads' speeds of late; with fewer bands where the grid leaves too
@@ -132,7 +132,7 @@ uint32_t SplitPlan::LatestOther(const Turns& mine, int from, int to, int r) cons
     return latest;
 }
 
-void SplitPlan::PlanTurns(int band, const std::vector<int32_t>& snapshot) {
+void SplitPlan::PlanTurns(int band, const std::vector<int32_t>& snapshot, const std::vector<uint32_t>& cells) {
     Turns& mine = turns_[band];
     const size_t turns = snapshot.size();
     mine.flags.resize(turns);
@@ -146,9 +146,8 @@ void SplitPlan::PlanTurns(int band, const std::vector<int32_t>& snapshot) {
     const int rightReach = hasRight ? last_[band] : 0;
     for (size_t j = 0; j < turns; ++j) {
         const int32_t slot = snapshot[j];
-        const MassCold& cold = MassStore::Cold(slot);
-        const int p = cold.gridx;
-        const int r = cold.gridy;
+        const int p = Column(cells[j]);
+        const int r = Row(cells[j]);
         if (TakenBy(slot, p) != band) {
             mine.flags[j] = 0;
             mine.lastOther[static_cast<size_t>(p * size_ + r)] = static_cast<uint32_t>(j + 1);

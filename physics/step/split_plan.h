@@ -50,16 +50,28 @@ public:
         std::vector<uint32_t> lastOther;  // scratch: per cell, the last turn of another band there (index + 1)
     };
 
-    // Cuts the `size` columns into `bands` bands (at most MaxBands(size)) for the turns of
-    // `snapshot` (slots in turn order), each band's share of the turns in
-    // proportion to its thread's speed: `perTurn` holds each band's seconds
-    // per turn as last measured (0: not yet). False when the iteration is
-    // not worth splitting.
-    bool Place(int bands, int size, const std::vector<int32_t>& snapshot, const double* perTurn);
+    // A turn's cell as the plan reads it: column and row in one number. The
+    // split keeps these in an array of its own, by turn, which its bands
+    // only read while they take turns: planning from the masses' records
+    // would pull every record that the other bands write across the cores
+    // on every iteration.
+    static uint32_t CellOf(int column, int row) {
+        return static_cast<uint32_t>(column) << 16 | static_cast<uint32_t>(row);
+    }
+    static int Column(uint32_t cell) { return static_cast<int>(cell >> 16); }
+    static int Row(uint32_t cell) { return static_cast<int>(cell & 0xffffu); }
+
+    // Cuts the `size` columns into `bands` bands (at most MaxBands(size)) for
+    // turns filed in `cells` (per turn, in turn order), each band's share of
+    // the turns in proportion to its thread's speed: `perTurn` holds each
+    // band's seconds per turn as last measured (0: not yet). False when the
+    // iteration is not worth splitting.
+    bool Place(int bands, int size, const std::vector<uint32_t>& cells, const double* perTurn);
     // Shares the constraints out between the bands, for the step.
     void ShareConstraints(const Relaxation& relaxation);
-    // Plans band's turns of the iteration; bands may plan at once.
-    void PlanTurns(int band, const std::vector<int32_t>& snapshot);
+    // Plans band's turns of the iteration, for the masses in `snapshot`
+    // filed in `cells`; bands may plan at once.
+    void PlanTurns(int band, const std::vector<int32_t>& snapshot, const std::vector<uint32_t>& cells);
 
     int Bands() const { return bands_; }
     int First(int band) const { return band == 0 ? 0 : last_[band - 1] + 1; }
