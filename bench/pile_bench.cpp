@@ -77,6 +77,10 @@ void PileStep(benchmark::State& state, Scene scene, int threads = 0, bool forced
     state.counters["split"] = static_cast<double>(after.iterations - before.iterations) /
                               static_cast<double>(MEASURED_STEPS * std::max(iterations, 1));
     state.counters["retried"] = static_cast<double>(after.retried - before.retried);
+    // What a turn costs inside the split, its waits left out.
+    if (after.bandTurns > before.bandTurns)
+        state.counters["band_turn_ns"] = 1e9 * (after.bandSeconds - before.bandSeconds) /
+                                         static_cast<double>(after.bandTurns - before.bandTurns);
     state.counters["masses"] = static_cast<double>(TPhysics::massList->Count());
     state.counters["events"] = static_cast<double>(TColEvent::eventQueue.Count());
 
@@ -132,6 +136,7 @@ void ThreadsBare(benchmark::State& state) { PileStep(state, Scene::BARE, static_
 void ThreadsOnZone(benchmark::State& state) { PileStep(state, Scene::ON_ZONE, static_cast<int>(state.range(1))); }
 void ThreadsLevel(benchmark::State& state) { PileStep(state, Scene::LEVEL, static_cast<int>(state.range(1))); }
 void SplitCurve(benchmark::State& state) { PileStep(state, Scene::BARE, static_cast<int>(state.range(1)), true); }
+void ForcedBare(benchmark::State& state) { PileStep(state, Scene::BARE, static_cast<int>(state.range(1)), true); }
 void ForcedOnZone(benchmark::State& state) { PileStep(state, Scene::ON_ZONE, static_cast<int>(state.range(1)), true); }
 void ForcedLevel(benchmark::State& state) { PileStep(state, Scene::LEVEL, static_cast<int>(state.range(1)), true); }
 void EstimateBare(benchmark::State& state) { SplitEstimate(state, Scene::BARE); }
@@ -152,8 +157,9 @@ THREADS_BENCHMARK(ThreadsBare);
 THREADS_BENCHMARK(ThreadsOnZone);
 THREADS_BENCHMARK(ThreadsLevel);
 // Where the split starts to pay: the bare pile from 64 crates (256 masses) up.
-PILE_BENCHMARK(SplitCurve)->ArgsProduct({{64, 128, 256, 512, 1024, 4000}, {1, 2}});
-// The zone scenes split on every step that can.
+PILE_BENCHMARK(SplitCurve)->ArgsProduct({{64, 128, 256, 512, 1024}, {1, 2}});
+// The three scenes split on every step that can, never resting from it.
+PILE_BENCHMARK(ForcedBare)->ArgsProduct({{1000, 4000}, {1, 2}});
 PILE_BENCHMARK(ForcedOnZone)->ArgsProduct({{1000, 4000}, {1, 2}});
 PILE_BENCHMARK(ForcedLevel)->ArgsProduct({{1000, 4000}, {1, 2}});
 BENCHMARK(EstimateBare)->Arg(4000)->Iterations(20)->Unit(benchmark::kMillisecond);

@@ -116,6 +116,52 @@ if [[ ${#pin[@]} -gt 0 ]]; then
   echo "target: default at most 1.1 x one thread"
 fi
 
+# Why two threads may not pay here: the scenes split on every step, and what
+# a turn costs inside the split with both bands on one core (taking turns
+# about) and on two; then what the cores do to one another with nothing
+# shared at all.
+forced() {
+  local run=()
+  [[ ${3:-} == one && ${#pin[@]} -gt 0 ]] && run=("${pin[@]}")
+  "${run[@]}" "$bench" --benchmark_filter="^$1/$2/" 2>/dev/null |
+    awk -v name="$1/$2/" 'index($1, name) == 1 {
+      for (i = 1; i <= NF; i++) {
+        if ($i ~ /^median_ms=/) { split($i, kv, "="); med = kv[2] }
+        if ($i ~ /^band_turn_ns=/) { split($i, kv, "="); ns = kv[2] }
+      }
+      print med, (ns == "" ? "-" : ns) }'
+}
+printf '\nThe split forced on every step: median ms per step, and ns per turn inside the split (waits left out)\n'
+printf '%-5s %-6s %9s %9s %7s %13s %13s %7s\n' N scene "1T" "2T" ratio "turn 1 core" "turn 2 cores" slower
+for n in 1000 4000; do
+  for scene in Bare OnZone Level; do
+    read -r one _ <<<"$(forced "Forced$scene" "$n/1")"
+    read -r two ns2 <<<"$(forced "Forced$scene" "$n/2")"
+    read -r _ ns1 <<<"$(forced "Forced$scene" "$n/2" one)"
+    printf '%-5s %-6s %9.3f %9.3f %7s %13.0f %13.0f %7s\n' "$n" "$scene" "$one" "$two" \
+      "$(awk -v a="$two" -v b="$one" 'BEGIN { printf "%.2f", a / b }')" "$ns1" "$ns2" \
+      "$(awk -v a="$ns2" -v b="$ns1" 'BEGIN { printf "%.2f", a / b }')"
+  done
+done
+echo "turn 1 core: both bands on one core, taking turns about; turn 2 cores: each band on a core of its own"
+
+printf '\nWhat the cores do to one another: ms per round of a kernel on one thread, the other cores idle or running it too on data of their own\n'
+"$bench" --benchmark_filter='^CoreShare' 2>/dev/null |
+  awk '/^CoreShare/ {
+    split($1, a, "/")
+    for (i = 1; i <= NF; i++) if ($i ~ /^ms_per_round=/) { split($i, kv, "="); t[a[2] "/" a[3]] = kv[2] }
+  }
+  END {
+    printf "%-11s %9s %9s %8s %14s\n", "kernel", "alone", "all busy", "slowdown", "best 2T ratio"
+    split("arithmetic chase", k, " ")
+    for (j = 0; j < 2; j++) {
+      s = t[j "/1"] / t[j "/0"]
+      printf "%-11s %9.3f %9.3f %8.2f %14.2f\n", k[j + 1], t[j "/0"], t[j "/1"], s, s / 2
+    }
+  }'
+echo "nothing is shared between the threads: a slowdown is the machine's own (cores sharing execution units or caches, or a"
+echo "cloud machine's virtual cores sharing less than their count); no split over two such cores can do better than slowdown / 2"
+
 printf '\nWhere the split starts to pay: the bare pile split on every step that can, median ms per step\n'
 printf '%-7s %-7s %9s %9s %7s\n' crates masses "1T" "2T" ratio
 for n in 64 128 256 512 1024; do

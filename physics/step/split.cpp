@@ -295,6 +295,8 @@ bool SplitStep::Time(double seconds) {
     for (int band = 0; band < bands; ++band) {
         const uint32_t work = plan_.TurnsOf(band).count;
         if (work == 0) continue;
+        splitCounts.bandSeconds += clocks_[band].spent - clocks_[band].waited;
+        splitCounts.bandTurns += work;
         const double measured = (clocks_[band].spent - clocks_[band].waited) / static_cast<double>(work);
         // Smoothed, as a single iteration may meet an interruption.
         perTurn_[band] = perTurn_[band] > 0 ? 0.75 * perTurn_[band] + 0.25 * measured : measured;

@@ -42,6 +42,10 @@ int SplitThreads();
 struct SplitCounts {
     int64_t iterations = 0;  // iterations run split
     int64_t retried = 0;     // steps run again on one thread
+    // The bands' time on their turns, waits left out, and the turns they
+    // took, over the split iterations: what a turn costs in the split.
+    double bandSeconds = 0;
+    int64_t bandTurns = 0;
 };
 SplitCounts GetSplitCounts();
 
