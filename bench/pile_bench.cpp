@@ -104,7 +104,7 @@ void SplitEstimate(benchmark::State& state, Scene scene) {
         return;
     }
     const std::vector<int> counts = {2, 4, 8};
-    std::vector<double> work(counts.size()), chain(counts.size()), heaviest(counts.size());
+    std::vector<double> work(counts.size()), chain(counts.size()), heaviest(counts.size()), bands(counts.size());
     for (auto _ : state) {
         kinetra::EstimateNextStep(counts);
         TPhysics::Update();
@@ -113,6 +113,7 @@ void SplitEstimate(benchmark::State& state, Scene scene) {
             work[k] += estimates[k].work;
             chain[k] += estimates[k].chain;
             heaviest[k] += estimates[k].heaviest;
+            bands[k] = estimates[k].bands;
         }
     }
     // The speed-up the plan allows, and what the bands' shares of the work
@@ -121,6 +122,7 @@ void SplitEstimate(benchmark::State& state, Scene scene) {
         const std::string n = std::to_string(counts[k]);
         state.counters["speedup_" + n] = chain[k] > 0 ? work[k] / chain[k] : 0;
         state.counters["balance_" + n] = heaviest[k] > 0 ? work[k] / heaviest[k] : 0;
+        state.counters["bands_" + n] = bands[k];  // as placed, in the last step
     }
     pile = {};
     level = {};

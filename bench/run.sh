@@ -171,13 +171,15 @@ for n in 64 128 256 512 1024; do
 done
 
 printf '\nPast two cores, on paper: the speed-up the split plan allows at N = 4000 (work over the longest chain of waiting turns)\n'
-printf '%-7s %9s %9s %9s\n' scene "2 bands" "4 bands" "8 bands"
+printf '%-7s %9s %9s %9s %11s %11s %11s\n' scene "2 bands" "4 bands" "8 bands" "balance 2" "balance 4" "balance 8"
 for scene in EstimateBare EstimateLevel; do
   "$bench" --benchmark_filter="^$scene/4000/" 2>/dev/null |
     awk -v s="$scene" 'index($1, s "/4000") == 1 {
-      for (i = 1; i <= NF; i++) if ($i ~ /^speedup_/) { split($i, kv, "="); v[kv[1]] = kv[2] }
-      printf "%-7s %9.2f %9.2f %9.2f\n", (s == "EstimateBare" ? "bare" : "level"), v["speedup_2"], v["speedup_4"], v["speedup_8"] }'
+      for (i = 1; i <= NF; i++) if ($i ~ /^(speedup|balance)_/) { split($i, kv, "="); v[kv[1]] = kv[2] }
+      printf "%-7s %9.2f %9.2f %9.2f %11.2f %11.2f %11.2f\n", (s == "EstimateBare" ? "bare" : "level"),
+        v["speedup_2"], v["speedup_4"], v["speedup_8"], v["balance_2"], v["balance_4"], v["balance_8"] }'
 done
+echo "balance: the work over the heaviest band's, the most the plan allows were no turn to wait"
 echo "targets: at least 3.2 at 4 threads and 5 at 8"
 
 # The scenes a game runs, against the bare pile of the same N, all on one core.
