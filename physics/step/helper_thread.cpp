@@ -34,7 +34,11 @@ void HelperThread::Wait() {
     const uint32_t started = started_.load(std::memory_order_relaxed);
     uint32_t ended = ended_.load(std::memory_order_acquire);
     for (uint32_t tries = 0; ended != started; ++tries) {
-        if (!WaitTry(tries)) ended_.wait(ended, std::memory_order_acquire);  // woken by the end of the task
+        if (!WaitTry(tries)) {
+            // Asleep until the task ends: the helper marks the end under the lock.
+            std::unique_lock<std::mutex> lock(mutex_);
+            endWake_.wait(lock, [&] { return ended_.load(std::memory_order_acquire) == started; });
+        }
         ended = ended_.load(std::memory_order_acquire);
     }
 }
@@ -52,8 +56,11 @@ void HelperThread::Loop() {
         }
         done = started_.load(std::memory_order_acquire);
         (*task_)();
-        ended_.store(done, std::memory_order_release);
-        ended_.notify_all();
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ended_.store(done, std::memory_order_release);
+        }
+        endWake_.notify_all();
     }
 }
 

@@ -2,6 +2,8 @@
 // The step's helper threads: each runs one task at a time beside the
 // calling thread. Between tasks a helper waits a moment, busily and then
 // yielding, as the step hands it a task per solver iteration, then sleeps.
+// Every sleep is on a condition variable whose condition changes under its
+// mutex, so no wake-up is lost between a last look and the sleep.
 
 #include <atomic>
 #include <condition_variable>
@@ -58,7 +60,8 @@ private:
     void Loop();
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;        // a task was handed over
+    std::condition_variable endWake_;  // the task ended
     const std::function<void()>* task_ = nullptr;
     std::atomic<uint32_t> started_{0};  // tasks handed over
     std::atomic<uint32_t> ended_{0};    // tasks run to the end

@@ -3,9 +3,16 @@
 // then asleep until it is raised, as the thread waited for may be off its
 // core on a machine with fewer free cores than threads. It only ever rises,
 // so a wait ended by raising every mark to DONE (an abort) stays ended.
+//
+// Sleepers sleep on a mutex and condition variable rather than on the
+// atomic itself: a raise that finds no sleeper counted skips the lock, and a
+// sleeper counts itself under the lock before it looks at the count, so one
+// of the two always sees the other.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "physics/step/helper_thread.h"
 
@@ -23,10 +30,10 @@ public:
         uint32_t now = value_.load(std::memory_order_relaxed);
         while (now < to && !value_.compare_exchange_weak(now, to, std::memory_order_seq_cst, std::memory_order_relaxed)) {
         }
-        // A sleeper counts itself before it reads the count for the last
-        // time, and the count is raised before the sleepers are read: one of
-        // the two sees the other.
-        if (sleepers_.load(std::memory_order_seq_cst) > 0) value_.notify_all();
+        if (sleepers_.load(std::memory_order_seq_cst) > 0) {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            wake_.notify_all();
+        }
     }
 
     // Waits until the count reaches `count` or stop() holds (whoever makes it
@@ -36,10 +43,13 @@ public:
         uint32_t seen = Read();
         for (uint32_t tries = 0; seen < count && !stop(); ++tries) {
             if (!WaitTry(tries)) {
+                std::unique_lock<std::mutex> lock(mutex_);
                 sleepers_.fetch_add(1, std::memory_order_seq_cst);
-                seen = value_.load(std::memory_order_seq_cst);
-                if (seen < count && !stop()) value_.wait(seen, std::memory_order_acquire);
-                sleepers_.fetch_sub(1, std::memory_order_release);
+                wake_.wait(lock, [&] {
+                    seen = value_.load(std::memory_order_seq_cst);
+                    return seen >= count || stop();
+                });
+                sleepers_.fetch_sub(1, std::memory_order_relaxed);
             }
             seen = Read();
         }
@@ -49,6 +59,8 @@ public:
 private:
     std::atomic<uint32_t> value_{0};
     mutable std::atomic<uint32_t> sleepers_{0};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable wake_;
 };
 
 }  // namespace kinetra
