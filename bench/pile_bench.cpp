@@ -154,7 +154,7 @@ PILE_BENCHMARK(PileOnZone)->Arg(250)->Arg(1000)->Arg(4000);
 PILE_BENCHMARK(PileHooked)->Arg(250)->Arg(1000)->Arg(4000);
 PILE_BENCHMARK(LevelCrates)->Arg(250)->Arg(1000)->Arg(4000);
 // Threads 0: the library's default, every core with the split resting while it does not pay.
-#define THREADS_BENCHMARK(name) PILE_BENCHMARK(name)->ArgsProduct({{250, 1000, 4000}, {0, 1, 2}})
+#define THREADS_BENCHMARK(name) PILE_BENCHMARK(name)->ArgsProduct({{250, 1000, 4000}, {0, 1, 2, 4, 8}})
 THREADS_BENCHMARK(ThreadsBare);
 THREADS_BENCHMARK(ThreadsOnZone);
 THREADS_BENCHMARK(ThreadsLevel);

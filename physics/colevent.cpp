@@ -1,8 +1,12 @@
 #include "physics/colevent.h"
 
+#include "physics/step/parallel_for.h"
+#include "physics/step/room.h"
+
 #include <algorithm>
 
 #include "physics/mass.h"
+#include "physics/step/parallel_for.h"
 #include "physics/step/step_log.h"
 #include "physics/world.h"
 #include "physics/zone.h"
@@ -89,6 +93,9 @@ void RememberPair(const TMass& mass, const TObject* other, const TMass* otherMas
 }
 
 using kinetra::PrefetchSharedCounts;
+
+// Contacts a thread queues at a time (see QueueFirstContacts).
+constexpr size_t QUEUED_PIECE = 1024;
 
 // Asks for the lines that letting go of events[k + ...] will touch: the
 // events and their masses lie about the heap, so the event comes first and
@@ -219,13 +226,17 @@ std::shared_ptr<TColEvent> TColEvent::NewEvent() {
 std::shared_ptr<TColEvent> TColEvent::ContactEvent(TMass& mass, int id, TObject& other, float x, float y,
                                                    float force) {
     std::shared_ptr<TColEvent> ev = NewEvent();
-    ev->id = id;
-    ev->obj1 = mass.weak_from_this().lock();
-    ev->obj2 = Shared(id, other);
-    ev->x = x;
-    ev->y = y;
-    ev->force = force;
+    Fill(*ev, mass, id, other, x, y, force);
     return ev;
+}
+
+void TColEvent::Fill(TColEvent& ev, TMass& mass, int id, TObject& other, float x, float y, float force) {
+    ev.id = id;
+    ev.obj1 = mass.weak_from_this().lock();
+    ev.obj2 = Shared(id, other);
+    ev.x = x;
+    ev.y = y;
+    ev.force = force;
 }
 
 void TColEvent::Merge(TColEvent& queued, float x, float y, float force, int mode) {
@@ -370,12 +381,17 @@ void TColEvent::ReleaseRetired() {
 }
 
 std::shared_ptr<TColEvent> TColEvent::TakeBack(const TMass& mass, int id, const TObject& other) {
+    return TakeBackWithin(retiredNext_, retired_.size(), mass, id, other);
+}
+
+std::shared_ptr<TColEvent> TColEvent::TakeBackWithin(size_t& next, size_t last, const TMass& mass, int id,
+                                                     const TObject& other) {
     // A steady scene makes the same contacts in nearly the same order step
     // after step: look a few events past the last one taken back.
     constexpr size_t WINDOW = 16;
-    const size_t end = std::min(retired_.size(), retiredNext_ + WINDOW);
-    for (size_t k = retiredNext_; k < end; ++k) {
-        if (k + 2 * PREFETCH_AHEAD < retired_.size()) {
+    const size_t end = std::min(last, next + WINDOW);
+    for (size_t k = next; k < end; ++k) {
+        if (k + 2 * PREFETCH_AHEAD < last) {
             // An event and its shared counts, just before it, span up to three lines.
             const char* later = reinterpret_cast<const char*>(retired_[k + 2 * PREFETCH_AHEAD].get());
             PrefetchSharedCounts(later);
@@ -384,7 +400,7 @@ std::shared_ptr<TColEvent> TColEvent::TakeBack(const TMass& mass, int id, const 
         }
         const TColEvent& ev = *retired_[k];
         if (ev.obj1.get() == &mass && ev.obj2.get() == &other && ev.id == id && retired_[k].use_count() == 1) {
-            retiredNext_ = k + 1;
+            next = k + 1;
             return std::move(retired_[k]);
         }
     }
@@ -480,6 +496,65 @@ TColEvent* TColEvent::QueueContact(TMass& mass, int id, TObject& other, float x,
 void TColEvent::QueueFirstContact(TMass& mass, int id, TObject& other, float x, float y, float force) {
     QueueNew(FirstContactEvent(mass, id, other, x, y, force), &mass, &other);
     memosComplete_ = false;  // the memos do not list it
+}
+
+size_t TColEvent::QueueFirstContacts(size_t count, int threads, GiveContact contact, const void* context,
+                                     const int32_t* retiredAt) {
+    std::vector<std::shared_ptr<TColEvent>>& posted = eventQueue.posted_;
+    std::vector<TPairIndex::Pending>& pending = pairIndex.pending_;
+    const size_t base = posted.size();
+    const size_t pendingBase = pending.size();
+    if (count == 0) return base;
+    kinetra::ResizeWithRoom(posted, base + count);
+    kinetra::ResizeWithRoom(pending, pendingBase + count);
+    // A retired event is taken back where the caller expects it, if it is
+    // that contact's; what none takes back is filled from the spare pool
+    // afterwards, here. The places expected are distinct, so no two threads
+    // look at the same retired event.
+    const size_t from = std::min(retiredNext_, retired_.size());
+    kinetra::ParallelFor(threads, count, QUEUED_PIECE, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            const FirstContact c = contact(context, k);
+            std::shared_ptr<TColEvent> ev;
+            const int32_t at = retiredAt[k];
+            if (at >= static_cast<int32_t>(from) && static_cast<size_t>(at) < retired_.size()) {
+                std::shared_ptr<TColEvent>& old = retired_[static_cast<size_t>(at)];
+                if (old && old->obj1.get() == c.mass && old->obj2.get() == c.other && old->id == c.id &&
+                    old.use_count() == 1) {
+                    ev = std::move(old);
+                    ev->x = c.x;
+                    ev->y = c.y;
+                    ev->force = c.force;
+                }
+            }
+            const TObject* a = c.mass;
+            const TObject* b = c.other;
+            TPairIndex::Order(a, b);
+            pending[pendingBase + k] = {a, b, static_cast<int32_t>(base + k)};
+            posted[base + k] = std::move(ev);
+        }
+    });
+    // Spare events for the rest, taken here, then filled in pieces too: a
+    // spare event refers to nothing, one taken back to its mass.
+    bool missed = false;
+    for (size_t k = 0; k < count; ++k) {
+        if (posted[base + k]) continue;
+        posted[base + k] = NewEvent();
+        missed = true;
+    }
+    if (missed) {
+        kinetra::ParallelFor(threads, count, QUEUED_PIECE, [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) {
+                TColEvent& ev = *posted[base + k];
+                if (ev.obj1) continue;
+                const FirstContact c = contact(context, k);
+                Fill(ev, *c.mass, c.id, *c.other, c.x, c.y, c.force);
+            }
+        });
+    }
+    retiredNext_ = retired_.size();  // what is left there may be taken already
+    memosComplete_ = false;           // the memos do not list them
+    return base;
 }
 
 std::shared_ptr<TColEvent> TColEvent::FirstContactEvent(TMass& mass, int id, TObject& other, float x, float y,

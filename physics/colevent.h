@@ -205,6 +205,22 @@ public:
     /// Queues a contact of the world step as a new event, for a pair that has
     /// none since the flush; the pair index takes it in when next consulted.
     static void QueueFirstContact(TMass& mass, int id, TObject& other, float x, float y, float force);
+    /// A first contact that the world step hands over in bulk.
+    struct FirstContact {
+        TMass* mass;
+        int id;
+        TObject* other;
+        float x, y, force;
+    };
+    using GiveContact = FirstContact (*)(const void* context, size_t k);
+    /// QueueFirstContact for contact(context, 0) .. contact(context, count - 1),
+    /// in that order: the events are taken back or filled on up to `threads`
+    /// threads (see kinetra::ParallelFor), so contact is called from any of
+    /// them. retiredAt[k] is where among the events of the last flush
+    /// contact k's event may lie (its index in the queue then), or -1; the
+    /// places given are distinct. Returns the index in the queue of the first.
+    static size_t QueueFirstContacts(size_t count, int threads, GiveContact contact, const void* context,
+                                     const int32_t* retiredAt);
 
 private:
     /// An event nobody else holds, from the ones freed by earlier flushes.
@@ -212,6 +228,8 @@ private:
     /// A spare event filled with one contact of the world step.
     static std::shared_ptr<TColEvent> ContactEvent(TMass& mass, int id, TObject& other, float x, float y,
                                                    float force);
+    /// Fills an event with one contact of the world step.
+    static void Fill(TColEvent& ev, TMass& mass, int id, TObject& other, float x, float y, float force);
     static void Merge(TColEvent& queued, float x, float y, float force, int mode);
     /// Puts an event nobody else holds back in the spare pool, letting go of
     /// what it refers to; otherwise just lets go of the event.
@@ -219,6 +237,10 @@ private:
     /// A retired event of exactly this contact, found near the retired events
     /// taken back last, or none.
     static std::shared_ptr<TColEvent> TakeBack(const TMass& mass, int id, const TObject& other);
+    /// The same among retired_[next .. end), looking a few events past
+    /// `next`, which moves past the one taken.
+    static std::shared_ptr<TColEvent> TakeBackWithin(size_t& next, size_t end, const TMass& mass, int id,
+                                                     const TObject& other);
     /// The event of a pair's first contact in a step: a retired one taken
     /// back, which refers to its objects already, or a spare one.
     static std::shared_ptr<TColEvent> FirstContactEvent(TMass& mass, int id, TObject& other, float x, float y,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "physics/colevent.h"
+#include "physics/step/parallel_for.h"
 #include "physics/step/relaxation.h"
 #include "physics/step/split.h"
 #include "physics/step/step_log.h"
@@ -44,6 +45,9 @@ ConstraintOrder constraintOrder;
 
 kinetra::Relaxation relaxation;
 
+// Items of a piece of work shared out between threads (see ParallelFor).
+constexpr size_t PIECE = 1024;
+
 const std::vector<int32_t>& SlotsOf(const TMassList& list) {
     if (massOrder.list != &list || massOrder.stamp != list.Stamp()) {
         massOrder.slots.clear();
@@ -69,7 +73,27 @@ const std::vector<TConstraint*>& ItemsOf(const TConstraintList& list) {
 void ReadRelaxation() {
     static const std::vector<TConstraint*> none;
     const TConstraintList* constraints = TPhysics::constraintList.get();
-    relaxation.Read(constraints ? ItemsOf(*constraints) : none);
+    const TMassList* masses = TPhysics::massList.get();
+    relaxation.Read(constraints ? ItemsOf(*constraints) : none,
+                    kinetra::PieceThreads(masses ? masses->Count() : 0));
+}
+
+// Integrates every free mass among `slots`: each on its own, so in pieces
+// on as many threads as the step may use.
+void Integrate(const std::vector<int32_t>& slots, float gx, float gy) {
+    kinetra::ParallelFor(kinetra::PieceThreads(slots.size()), slots.size(), PIECE, [&](size_t begin, size_t end) {
+        for (size_t k = begin; k < end; ++k) {
+            MassHot& m = MassStore::Hot(slots[k]);
+            if (m.frozen) continue;
+            MassCold& c = MassStore::Cold(slots[k]);
+            const float x = m.posX;
+            const float y = m.posY;
+            m.posX = x + (x - c.oldPosX) + gx;
+            m.posY = y + (y - c.oldPosY) + gy;
+            c.oldPosX = x;
+            c.oldPosY = y;
+        }
+    });
 }
 
 // Whether the zones let the iterations split: none runs code of the
@@ -193,24 +217,13 @@ int TPhysics::Update() {
         ~HandBack() { kinetra::OutsideCode::Runs(); }
     } handBack;
 
-    // A. Move: integrate every free mass and file every mass in its cell.
+    // A. Move: integrate every free mass, then file every mass in its cell
+    // in list order, which the cells' order follows.
     if (TMassList* masses = massList.get()) {
         TPhysics& w = *currentWorld;
-        const float gx = w.gravityX;
-        const float gy = w.gravityY;
-        for (int32_t slot : SlotsOf(*masses)) {
-            MassHot& m = MassStore::Hot(slot);
-            if (!m.frozen) {
-                MassCold& c = MassStore::Cold(slot);
-                const float x = m.posX;
-                const float y = m.posY;
-                m.posX = x + (x - c.oldPosX) + gx;
-                m.posY = y + (y - c.oldPosY) + gy;
-                c.oldPosX = x;
-                c.oldPosY = y;
-            }
-            Refile(w, slot);
-        }
+        const std::vector<int32_t>& slots = SlotsOf(*masses);
+        Integrate(slots, w.gravityX, w.gravityY);
+        for (int32_t slot : slots) Refile(w, slot);
     }
 
     // B. The previous step's events go here.

@@ -10,30 +10,34 @@
 
 #include "physics/constraint.h"
 #include "physics/step/outside_code.h"
+#include "physics/step/parallel_for.h"
 
 namespace kinetra {
 
 class Relaxation {
 public:
-    void Read(const std::vector<TConstraint*>& items) {
+    // Reads the constraints, in pieces on up to `threads` threads.
+    void Read(const std::vector<TConstraint*>& items, int threads = 1) {
         const size_t count = items.size();
         a_.resize(count);
         b_.resize(count);
         restLength_.resize(count);
         stiffness_.resize(count);
-        constexpr size_t AHEAD = 8;
-        for (size_t k = 0; k < count; ++k) {
-            // The constraints lie about the heap, each over several lines.
-            if (k + AHEAD < count) {
-                const char* ahead = reinterpret_cast<const char*>(items[k + AHEAD]);
-                for (size_t at = 0; at < sizeof(TConstraint); at += 64) __builtin_prefetch(ahead + at);
+        ParallelFor(threads, count, PIECE, [&](size_t begin, size_t end) {
+            constexpr size_t AHEAD = 8;
+            for (size_t k = begin; k < end; ++k) {
+                // The constraints lie about the heap, each over several lines.
+                if (k + AHEAD < end) {
+                    const char* ahead = reinterpret_cast<const char*>(items[k + AHEAD]);
+                    for (size_t at = 0; at < sizeof(TConstraint); at += 64) __builtin_prefetch(ahead + at);
+                }
+                TConstraint& c = *items[k];
+                a_[k] = c.MassSlot(0);
+                b_[k] = c.MassSlot(1);
+                restLength_[k] = c.restLength;
+                stiffness_[k] = c.stiffness;
             }
-            TConstraint& c = *items[k];
-            a_[k] = c.MassSlot(0);
-            b_[k] = c.MassSlot(1);
-            restLength_[k] = c.restLength;
-            stiffness_[k] = c.stiffness;
-        }
+        });
         runs_ = OutsideCode::runs;
     }
     // No outside code ran since Read.
@@ -52,6 +56,7 @@ public:
     }
 
 private:
+    static constexpr size_t PIECE = 2048;  // constraints a thread reads at a time
     std::vector<int32_t> a_, b_;
     std::vector<float> restLength_, stiffness_;
     uint64_t runs_ = 0;

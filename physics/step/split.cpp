@@ -56,6 +56,14 @@ static_assert(MAX_BANDS <= ContactLog::MAX_SIDES && MAX_BANDS <= HelperThread::M
 SplitSettings splitSettings;
 SplitCounts splitCounts;
 
+// The threads for a step of this many listed masses.
+int ThreadsFor(size_t masses) {
+    const int threads = SplitThreads();
+    if (!splitSettings.rest) return threads;
+    const auto enough = static_cast<int>(std::min<size_t>(masses / MASSES_PER_THREAD, 64));
+    return std::min(threads, std::max(enough, 2));
+}
+
 class SplitStep {
 public:
     SplitStep() {
@@ -70,6 +78,7 @@ public:
         measureAlone_ = true;
     }
     void AskEstimates(const std::vector<int>& bandCounts) { estimateBands_ = bandCounts; }
+    bool Resting() const { return resting_ > 0; }
     const std::vector<SplitEstimate>& Estimates() const { return estimates_; }
 
 private:
@@ -94,10 +103,12 @@ private:
     // Runs the step's iterations in order on this thread, and measures them
     // (aloneSeconds_).
     void RunInOrder();
-    // Updates perTurn_ from the clocks of a split iteration that took
-    // `seconds` from its planning to its last band's end; false when the
-    // split has lately taken about as long as one thread does.
-    bool Time(double seconds);
+    // Updates perTurn_ from the bands' clocks of a split iteration.
+    void TimeBands();
+    // Whether the split still pays, from the `seconds` a step's split
+    // iterations took from the first planning to the last band's end: false
+    // when the split has lately taken about as long as one thread does.
+    bool Pays(double seconds);
     // Waits until `progress` reaches `count`, `seen` being its value as last
     // read; false on abort.
     bool WaitFor(int band, const ProgressMark& progress, uint32_t count, uint32_t& seen);
@@ -139,7 +150,7 @@ private:
     double aloneSeconds_ = 0;   // seconds per turn of an iteration in order, smoothed
     bool measureAlone_ = true;  // the next step that may split runs in order instead
     int splitSteps_ = 0;        // steps split since the last measure
-    double splitShare_ = 0.6;   // a split iteration's time over one thread's, smoothed
+    double splitShare_ = 0.6;   // a split step's iterations' time over one thread's, smoothed
     alignas(64) std::atomic<bool> abort_{false};  // read by every band on every turn
     std::function<void()> bandTasks_[MAX_BANDS];
     // How much room each band of the log has, as a multiple of what usually
@@ -155,7 +166,7 @@ SplitStep splitStep;
 
 int SplitStep::BandsFor(size_t masses) const {
     if (masses < static_cast<size_t>(std::max(splitSettings.minMasses, 0))) return 0;
-    const int wanted = std::min({SplitThreads(), MAX_BANDS, MaxBands(size_)});
+    const int wanted = std::min({ThreadsFor(masses), MAX_BANDS, MaxBands(size_)});
     int bands = 1;
     while (bands < wanted && HelperThread::Get(bands - 1)) ++bands;
     return bands;
@@ -290,7 +301,7 @@ void SplitStep::RunInOrder() {
     aloneSeconds_ = aloneSeconds_ > 0 ? 0.5 * aloneSeconds_ + 0.5 * perTurn : perTurn;
 }
 
-bool SplitStep::Time(double seconds) {
+void SplitStep::TimeBands() {
     const int bands = plan_.Bands();
     for (int band = 0; band < bands; ++band) {
         const uint32_t work = plan_.TurnsOf(band).count;
@@ -301,10 +312,16 @@ bool SplitStep::Time(double seconds) {
         // Smoothed, as a single iteration may meet an interruption.
         perTurn_[band] = perTurn_[band] > 0 ? 0.75 * perTurn_[band] + 0.25 * measured : measured;
     }
-    // The split against the iteration in order on one thread: on a machine
-    // whose other cores are busy with something else, or whose cores slow
-    // one another down, the split may not pay.
-    const double alone = static_cast<double>(turns_) * aloneSeconds_;
+}
+
+bool SplitStep::Pays(double seconds) {
+    // The whole step's iterations against the same in order on one thread:
+    // the first split iteration of a step costs more than the others (the
+    // constraints shared out, helpers woken, the masses' lines brought over
+    // from the thread that moved them), and on a machine whose other cores
+    // are busy with something else, or whose cores slow one another down,
+    // the split may not pay at all.
+    const double alone = static_cast<double>(turns_) * static_cast<double>(iterations_) * aloneSeconds_;
     if (!(alone > 0) || !std::isfinite(alone)) return true;
     splitShare_ = 0.75 * splitShare_ + 0.25 * (seconds / alone);
     return splitShare_ < 0.95;
@@ -320,12 +337,12 @@ bool SplitStep::RunSplit(int bands) {
     bool failed = false;
     bool slow = false;
     bool shared = false;
+    const auto start = std::chrono::steady_clock::now();
     TakeCells();
     for (int n = 0; n < iterations_ && !failed; ++n) {
         log_->BeginIteration();
         const TGridCell::ScanGuard scanning;
         TGridCell::NewIteration();  // the copies are made afresh once the constraints are relaxed
-        const auto start = std::chrono::steady_clock::now();
         ApplyMoves();
         if (!plan_.Place(bands, size_, cells_, perTurn_)) {
             failed = !IterateInOrder();
@@ -342,9 +359,10 @@ bool SplitStep::RunSplit(int bands) {
         failed = abort_.load(std::memory_order_relaxed);
         if (!failed) {
             ++splitCounts.iterations;
-            if (!Time(SecondsSince(start)) && splitSettings.rest) slow = true;
+            TimeBands();
         }
     }
+    if (!failed && !Pays(SecondsSince(start)) && splitSettings.rest) slow = true;
     const bool shortOfRoom = Failed();
     failed = failed || shortOfRoom;
     if (failed) {
@@ -514,6 +532,11 @@ SplitCounts GetSplitCounts() { return splitCounts; }
 
 void EstimateNextStep(const std::vector<int>& bandCounts) { splitStep.AskEstimates(bandCounts); }
 std::vector<SplitEstimate> GetSplitEstimates() { return splitStep.Estimates(); }
+
+int PieceThreads(size_t masses) {
+    if (masses < static_cast<size_t>(std::max(splitSettings.minMasses, 0)) || splitStep.Resting()) return 1;
+    return std::min(ThreadsFor(masses), HelperThread::MAX_HELPERS + 1);
+}
 
 int SplitThreads() {
     if (splitSettings.threads > 0) return splitSettings.threads;

@@ -14,6 +14,7 @@
 // found them: the step then runs on one thread, and the split rests for a
 // few steps.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,16 +28,25 @@ struct SplitSettings {
     // Threads a step may use: 0 or less, one per usable core; 1, the calling
     // thread alone; more, at most that many.
     int threads = 0;
-    int32_t minMasses = 4096;  // listed masses below which a step is not split
-    // Rest from the split for a while when it does not pay; off, it splits
-    // wherever it can (for tests).
+    int32_t minMasses = 512;  // listed masses below which a step is not split
+    // Rest from the split for a while when it does not pay, and give each
+    // thread at least MASSES_PER_THREAD masses; off, it splits wherever it
+    // can, on every thread it may use (for tests).
     bool rest = true;
 };
+// Listed masses per thread below which a step that rests uses fewer
+// threads: a thread's share of the work must outweigh what a band costs
+// whatever its size (planning from every turn, waking, the lines shared).
+constexpr int32_t MASSES_PER_THREAD = 2048;
 // Takes effect from the next step on, also one that would have rested.
 void SetSplitSettings(const SplitSettings& settings);
 SplitSettings GetSplitSettings();
 // The threads a step may use under the settings: at least 1.
 int SplitThreads();
+// The threads for the parts of a step of this many listed masses that
+// split into independent pieces (see ParallelFor): 1 while the split would
+// not run (below minMasses, one thread, or resting as it did not pay).
+int PieceThreads(size_t masses);
 
 // What the split has done since the process began.
 struct SplitCounts {

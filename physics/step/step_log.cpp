@@ -1,9 +1,12 @@
 #include "physics/step/step_log.h"
 
 #include <algorithm>
+#include <span>
 
 #include "physics/colevent.h"
 #include "physics/mass.h"
+#include "physics/step/room.h"
+#include "physics/step/split.h"
 #include "physics/world.h"
 #include "physics/zone.h"
 #include "platform/hooks.h"
@@ -37,6 +40,35 @@ struct Logged {
         if (static_cast<size_t>(k) == zones.size()) zones.push_back(&zone);
         return ZONES - k;
     }
+    // Where each record's pair lies among the last step's records, which
+    // the queue keeps as its retired events until this step's are queued: a
+    // steady scene logs the same pairs in nearly the same order step after
+    // step, so a few keys past the last one found. Keys name the masses by
+    // slot, as points are numbered afresh each step.
+    std::vector<int64_t> keys, lastKeys;  // this step's and the last one's
+    size_t lastBase = 0;                  // where the last step's records went in the queue
+    std::vector<int32_t> retiredAt;
+
+    int64_t Key(const ContactLog::Record& r) const {
+        const int32_t other = r.b >= 0 ? slotOf[static_cast<size_t>(r.b)] : r.b;
+        return static_cast<int64_t>(slotOf[static_cast<size_t>(r.a)]) << 32 | static_cast<uint32_t>(other);
+    }
+    void ExpectRetired(std::span<const ContactLog::Record> records) {
+        constexpr size_t WINDOW = 16;
+        ResizeWithRoom(keys, records.size());
+        ResizeWithRoom(retiredAt, records.size());
+        size_t next = 0;
+        for (size_t k = 0; k < records.size(); ++k) {
+            const int64_t key = keys[k] = Key(records[k]);
+            retiredAt[k] = -1;
+            for (size_t i = next; i < std::min(lastKeys.size(), next + WINDOW); ++i) {
+                if (lastKeys[i] != key) continue;
+                retiredAt[k] = static_cast<int32_t>(lastBase + i);
+                next = i + 1;
+                break;
+            }
+        }
+    }
     void Forget() {
         for (int32_t slot : slotOf) pointOf[static_cast<size_t>(slot)] = -1;
         slotOf.clear();
@@ -44,6 +76,17 @@ struct Logged {
     }
 };
 Logged logged;
+
+TMass* Owner(int32_t point) { return MassStore::Cold(logged.slotOf[static_cast<size_t>(point)]).owner; }
+
+// Record k of the records at `context`, as the queue takes it.
+TColEvent::FirstContact Contact(const void* context, size_t k) {
+    const ContactLog::Record& r = static_cast<const ContactLog::Record*>(context)[k];
+    if (r.b >= 0) return {Owner(r.a), TColEvent::MASS_MASS, Owner(r.b), r.x, r.y, r.force};
+    if (r.b == ContactLog::BOUNDS) return {Owner(r.a), TColEvent::MASS_BOUNDS, logged.world, r.x, r.y, r.force};
+    TZone* zone = logged.zones[static_cast<size_t>(Logged::ZONES - r.b)];
+    return {Owner(r.a), TColEvent::MASS_ZONE, zone, r.x, r.y, r.force};
+}
 
 }  // namespace
 
@@ -90,18 +133,11 @@ void StepLog::Publish() {
     if (!active) return;
     active = false;
     if (!logged.discard) {
-        for (const ContactLog::Record& r : logged.log.Records()) {
-            TMass& mass = *MassStore::Cold(logged.slotOf[static_cast<size_t>(r.a)]).owner;
-            if (r.b >= 0) {
-                TMass& other = *MassStore::Cold(logged.slotOf[static_cast<size_t>(r.b)]).owner;
-                TColEvent::QueueFirstContact(mass, TColEvent::MASS_MASS, other, r.x, r.y, r.force);
-            } else if (r.b == ContactLog::BOUNDS) {
-                TColEvent::QueueFirstContact(mass, TColEvent::MASS_BOUNDS, *logged.world, r.x, r.y, r.force);
-            } else {
-                TZone& zone = *logged.zones[static_cast<size_t>(Logged::ZONES - r.b)];
-                TColEvent::QueueFirstContact(mass, TColEvent::MASS_ZONE, zone, r.x, r.y, r.force);
-            }
-        }
+        const std::span<const ContactLog::Record> records = logged.log.Records();
+        logged.ExpectRetired(records);
+        logged.lastBase = TColEvent::QueueFirstContacts(records.size(), PieceThreads(logged.slotOf.size()), Contact,
+                                                        records.data(), logged.retiredAt.data());
+        logged.keys.swap(logged.lastKeys);
     }
     logged.Forget();
 }
