@@ -96,6 +96,25 @@ done
 echo "bare: the crate pile; zone: the pile on a ground zone; level: N crates in the game's level; ratio = 2T / 1T"
 echo "targets: at most 0.6 at N = 1000 and 4000, at most 1.0 at N = 250"
 
+# Past two cores, measured, where the machine has them: what SetThreads(4)
+# and SetThreads(8) give at N = 4000 (a step gives each thread 2048 masses
+# at least, so 16 000 masses use up to seven).
+if [[ $(nproc) -ge 8 ]]; then
+  printf '\nThreads past two, measured: median ms per step at N = 4000, and the speed-up over one thread\n'
+  printf '%-6s %9s %9s %9s %9s %7s %7s %7s\n' scene 1T 2T 4T 8T x2 x4 x8
+  for scene in ThreadsBare ThreadsOnZone ThreadsLevel; do
+    ms=()
+    for t in 1 2 4 8; do
+      read -r _ m <<<"$(pile "$scene" "4000/$t" all)"
+      ms+=("$m")
+    done
+    printf '%-6s %9.3f %9.3f %9.3f %9.3f %7s %7s %7s\n' "${scene#Threads}" "${ms[@]}" \
+      "$(awk -v a="${ms[0]}" -v b="${ms[1]}" 'BEGIN { printf "%.2f", a / b }')" \
+      "$(awk -v a="${ms[0]}" -v b="${ms[2]}" 'BEGIN { printf "%.2f", a / b }')" \
+      "$(awk -v a="${ms[0]}" -v b="${ms[3]}" 'BEGIN { printf "%.2f", a / b }')"
+  done
+fi
+
 # The same while another program keeps the first core busy: the default
 # setting (every core) must rest from the split rather than wait for a core
 # it does not get.

@@ -28,7 +28,7 @@ struct SplitSettings {
     // Threads a step may use: 0 or less, one per usable core; 1, the calling
     // thread alone; more, at most that many.
     int threads = 0;
-    int32_t minMasses = 512;  // listed masses below which a step is not split
+    int32_t minMasses = 2048;  // listed masses below which a step is not split
     // Rest from the split for a while when it does not pay, and give each
     // thread at least MASSES_PER_THREAD masses; off, it splits wherever it
     // can, on every thread it may use (for tests).

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,38 @@ TEST_F(SplitStepTest, ThreadSettingTakesEffectFromTheNextStep) {
     };
     EXPECT_EQ(splitIterations(1), 0);
     EXPECT_GT(splitIterations(2), 0);
+}
+
+// The step queues its contacts in pieces on every thread it may use, taking
+// back last step's events of the same pairs: an event the caller still holds
+// is never taken back, and keeps what it said.
+TEST_F(SplitStepTest, EventsHeldAcrossASplitStepAreNeverReused) {
+    kinetra::SetSplitSettings(kinetra::SplitSettings{4, 0, false});
+    scenes::CratePile pile = scenes::MakeCratePileWorld(400, true);
+    for (int step = 0; step < 200; ++step) TPhysics::Update();
+    struct Said {
+        std::shared_ptr<TColEvent> event;
+        TObject* mass;
+        TObject* other;
+        float x, y, force;
+    };
+    std::vector<Said> held;
+    for (size_t k = 0; k < TColEvent::eventQueue.Count(); k += 3) {  // every third
+        const std::shared_ptr<TColEvent>& e = TColEvent::eventQueue[k];
+        held.push_back({e, e->obj1.get(), e->obj2.get(), e->x, e->y, e->force});
+    }
+    ASSERT_GT(held.size(), 400u);
+    for (int step = 0; step < 3; ++step) TPhysics::Update();
+    std::set<const TColEvent*> queued;
+    for (const auto& e : TColEvent::eventQueue) queued.insert(e.get());
+    EXPECT_GT(queued.size(), 1200u);
+    for (const Said& h : held) {
+        EXPECT_FALSE(queued.count(h.event.get()));
+        EXPECT_EQ(h.event->obj1.get(), h.mass);
+        EXPECT_EQ(h.event->obj2.get(), h.other);
+        EXPECT_EQ(std::bit_cast<uint32_t>(h.event->force), std::bit_cast<uint32_t>(h.force));
+        EXPECT_EQ(std::bit_cast<uint32_t>(h.event->x), std::bit_cast<uint32_t>(h.x));
+    }
 }
 
 // The scan leaves out pairs that pass the box test but lie too far apart to
