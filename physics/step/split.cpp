@@ -75,6 +75,8 @@ public:
     // one thread afresh first.
     void StopResting() {
         resting_ = 0;
+        restSteps_ = FIRST_REST;
+        sharesSeen_ = 0;
         measureAlone_ = true;
     }
     void AskEstimates(const std::vector<int>& bandCounts) { estimateBands_ = bandCounts; }
@@ -150,14 +152,21 @@ private:
     double aloneSeconds_ = 0;   // seconds per turn of an iteration in order, smoothed
     bool measureAlone_ = true;  // the next step that may split runs in order instead
     int splitSteps_ = 0;        // steps split since the last measure
-    double splitShare_ = 0.6;   // a split step's iterations' time over one thread's, smoothed
+    // A split step's iterations' time over one thread's, for the last few
+    // split steps: the split rests once their median reaches 0.95, so that a
+    // step or two slowed by something else on the machine does not stop it.
+    static constexpr int SHARES = 7;
+    double shares_[SHARES] = {};
+    int sharesSeen_ = 0;
     alignas(64) std::atomic<bool> abort_{false};  // read by every band on every turn
     std::function<void()> bandTasks_[MAX_BANDS];
     // How much room each band of the log has, as a multiple of what usually
     // does (see RunSplit); doubled after running out.
     static constexpr size_t MAX_ROOM = 64;
     size_t logRoom_ = 1;
-    int resting_ = 0;  // steps left to run on one thread after a retry
+    int resting_ = 0;  // steps left to run on one thread after a retry or while the split does not pay
+    static constexpr int FIRST_REST = 64, MAX_REST = 1024;
+    int restSteps_ = FIRST_REST;  // steps of the next rest for not paying
     std::vector<int> estimateBands_;  // asked for the next step
     std::vector<SplitEstimate> estimates_;
 };
@@ -323,8 +332,15 @@ bool SplitStep::Pays(double seconds) {
     // the split may not pay at all.
     const double alone = static_cast<double>(turns_) * static_cast<double>(iterations_) * aloneSeconds_;
     if (!(alone > 0) || !std::isfinite(alone)) return true;
-    splitShare_ = 0.75 * splitShare_ + 0.25 * (seconds / alone);
-    return splitShare_ < 0.95;
+    const double share = seconds / alone;
+    if (share >= 2) return false;  // far off paying: no need to look again
+    shares_[sharesSeen_++ % SHARES] = share;
+    if (sharesSeen_ < 3) return true;
+    const int seen = std::min(sharesSeen_, SHARES);
+    double sorted[SHARES];
+    std::copy(shares_, shares_ + seen, sorted);
+    std::nth_element(sorted, sorted + seen / 2, sorted + seen);
+    return sorted[seen / 2] < 0.95;
 }
 
 bool SplitStep::RunSplit(int bands) {
@@ -372,11 +388,16 @@ bool SplitStep::RunSplit(int bands) {
         resting_ = 16;
         ++splitCounts.retried;
     } else if (slow) {
-        // Not paying: one thread for a while, then a fresh look at both.
-        resting_ = 64;
-        splitShare_ = 0.6;
+        // Not paying: one thread for a while, then a fresh look at both;
+        // a longer while each time it still does not pay.
+        resting_ = restSteps_;
+        restSteps_ = std::min(2 * restSteps_, MAX_REST);
+        sharesSeen_ = 0;
         measureAlone_ = true;
-    } else if (++splitSteps_ >= 256) {
+    } else if (sharesSeen_ >= SHARES) {
+        restSteps_ = FIRST_REST;  // it pays again
+    }
+    if (!failed && !slow && ++splitSteps_ >= 256) {
         measureAlone_ = true;  // the machine's load may have changed
     }
     return !failed;
