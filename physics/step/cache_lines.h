@@ -21,7 +21,8 @@ struct CacheLineAllocator {
 
     static size_t Bytes(size_t n) { return (n * sizeof(T) + CACHE_LINE - 1) / CACHE_LINE * CACHE_LINE; }
     T* allocate(size_t n) { return static_cast<T*>(::operator new(Bytes(n), std::align_val_t{CACHE_LINE})); }
-    void deallocate(T* p, size_t n) noexcept { ::operator delete(p, Bytes(n), std::align_val_t{CACHE_LINE}); }
+    // The unsized form: Clang before 19 declares the sized one only with -fsized-deallocation.
+    void deallocate(T* p, size_t) noexcept { ::operator delete(p, std::align_val_t{CACHE_LINE}); }
 
     template <class U>
     bool operator==(const CacheLineAllocator<U>&) const noexcept { return true; }
