@@ -207,11 +207,14 @@ public:
     static void QueueFirstContact(TMass& mass, int id, TObject& other, float x, float y, float force);
     /// A first contact that the world step hands over in bulk.
     struct FirstContact {
-        TMass* mass;
-        int id;
-        TObject* other;
-        float x, y, force;
+        TMass* mass;     ///< the mass whose turn found it (obj1)
+        int id;          ///< what the mass touched: MASS_MASS, MASS_ZONE or MASS_BOUNDS
+        TObject* other;  ///< that object (obj2)
+        float x;         ///< the contact point, across
+        float y;         ///< the contact point, down
+        float force;     ///< the contact's force, as summed or replaced over the step
     };
+    /// Gives contact k of those handed over, from the caller's context.
     using GiveContact = FirstContact (*)(const void* context, size_t k);
     /// QueueFirstContact for contact(context, 0) .. contact(context, count - 1),
     /// in that order: the events are taken back or filled on up to `threads`

@@ -30,7 +30,11 @@ if ldd "$work/both/consumer" | grep -iE 'sdl|ttf|fontconfig|freetype'; then
 fi
 commands=$(ninja -C "$work/both" -t commands consumer)
 if grep -iE 'sdl|ttf|fontconfig' <<<"$commands"; then fail "the physics program is built with the flags above"; fi
-nm -C "$work/both/consumer_sdl" | grep -q ' U SDL_\| T SDL_' || ldd "$work/both/consumer_sdl" | grep -q SDL2 ||
+# Read whole before grep looks: under pipefail, grep -q leaving early fails
+# the writer with SIGPIPE, and the pipe with it.
+sdl_symbols=$(nm -C "$work/both/consumer_sdl")
+sdl_libraries=$(ldd "$work/both/consumer_sdl")
+grep -q ' U SDL_\| T SDL_' <<<"$sdl_symbols" || grep -q SDL2 <<<"$sdl_libraries" ||
   fail "the program with kinetra_sdl has no SDL in it: the check above would prove nothing"
 
 cmake --install "$build" --prefix "$work/physics" --component dev >/dev/null
