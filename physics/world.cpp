@@ -1,7 +1,9 @@
 #include "physics/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <span>
 #include <utility>
 
 #include "physics/colevent.h"
@@ -79,9 +81,9 @@ void ReadRelaxation() {
 }
 
 // Integrates every free mass among `slots`: each on its own, so in pieces
-// on as many threads as the step may use.
-void Integrate(const std::vector<int32_t>& slots, float gx, float gy) {
-    kinetra::ParallelFor(kinetra::PieceThreads(slots.size()), slots.size(), PIECE, [&](size_t begin, size_t end) {
+// on up to `threads` threads.
+void Integrate(const std::vector<int32_t>& slots, float gx, float gy, int threads) {
+    kinetra::ParallelFor(threads, slots.size(), PIECE, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
             MassHot& m = MassStore::Hot(slots[k]);
             if (m.frozen) continue;
@@ -107,6 +109,65 @@ bool ZonesLetSplit() {
     for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) z->PrepareTouches();
     return true;
 }
+
+// Files every listed mass afresh after the move, as refiling each in list
+// order does: then every cell holds the listed masses of its place, in list
+// order. When the cells hold exactly the listed masses, that is made at once,
+// cell by cell on several threads, from the masses sorted by cell.
+class Filing {
+public:
+    // False, having changed nothing, when some mass is unfiled or some filed
+    // mass is not listed (or lies in a cell the grid no longer has).
+    bool FileAll(TPhysics& w, const std::vector<int32_t>& slots, int threads) {
+        const int size = std::clamp(w.gridsize, 1, TPhysics::MAX_GRID);
+        const auto cells = static_cast<size_t>(size * size);
+        size_t filed = 0;
+        for (int gx = 0; gx < size; ++gx)
+            for (int gy = 0; gy < size; ++gy) filed += w.shiftgrid[gx][gy].Count();
+        if (filed != slots.size()) return false;
+        cellOf_.resize(slots.size());
+        std::atomic<bool> unfiled{false};
+        const int last = size - 1;
+        kinetra::ParallelFor(threads, slots.size(), PIECE, [&](size_t begin, size_t end) {
+            for (size_t k = begin; k < end; ++k) {
+                const MassHot& hot = MassStore::Hot(slots[k]);
+                if (!MassStore::Cold(slots[k]).cell) unfiled.store(true, std::memory_order_relaxed);
+                const int gx = kinetra::CellIndex(hot.posX, w.ratiox, last);
+                const int gy = kinetra::CellIndex(hot.posY, w.ratioy, last);
+                cellOf_[k] = static_cast<uint32_t>(gx * size + gy);
+            }
+        });
+        if (unfiled.load(std::memory_order_relaxed)) return false;
+        // The masses by cell, each cell's in list order.
+        starts_.assign(cells + 1, 0);
+        for (uint32_t cell : cellOf_) ++starts_[cell + 1];
+        for (size_t c = 0; c < cells; ++c) starts_[c + 1] += starts_[c];
+        bySlot_.resize(slots.size());
+        next_.assign(starts_.begin(), starts_.end() - 1);
+        for (size_t k = 0; k < slots.size(); ++k) bySlot_[next_[cellOf_[k]]++] = slots[k];
+        kinetra::ParallelFor(threads, cells, CELL_PIECE, [&](size_t begin, size_t end) {
+            for (size_t c = begin; c < end; ++c) {
+                const std::span<const int32_t> filing(bySlot_.data() + starts_[c], starts_[c + 1] - starts_[c]);
+                const auto gx = static_cast<int32_t>(c) / size, gy = static_cast<int32_t>(c) % size;
+                for (int32_t slot : filing) {
+                    MassCold& cold = MassStore::Cold(slot);
+                    cold.gridx = gx;
+                    cold.gridy = gy;
+                }
+                w.shiftgrid[gx][gy].Refill(filing);
+            }
+        });
+        return true;
+    }
+
+private:
+    static constexpr size_t CELL_PIECE = 64;  // cells a thread files at a time
+    std::vector<uint32_t> cellOf_;  // per listed mass, in list order: column * size + row
+    std::vector<size_t> starts_;    // per cell, where its masses begin in bySlot_
+    std::vector<size_t> next_;
+    std::vector<int32_t> bySlot_;
+};
+Filing filing;
 
 // The snapshot array of the last step, kept for its storage.
 std::vector<int32_t> snapshotStore;
@@ -222,8 +283,10 @@ int TPhysics::Update() {
     if (TMassList* masses = massList.get()) {
         TPhysics& w = *currentWorld;
         const std::vector<int32_t>& slots = SlotsOf(*masses);
-        Integrate(slots, w.gravityX, w.gravityY);
-        for (int32_t slot : slots) Refile(w, slot);
+        const int threads = kinetra::PieceThreads(slots.size());
+        Integrate(slots, w.gravityX, w.gravityY, threads);
+        if (threads < 2 || !filing.FileAll(w, slots, threads))
+            for (int32_t slot : slots) Refile(w, slot);
     }
 
     // B. The previous step's events go here.
