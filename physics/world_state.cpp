@@ -1,6 +1,7 @@
 #include "physics/world_state.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "physics/colevent.h"
@@ -14,22 +15,86 @@ namespace kinetra {
 
 namespace {
 
-using MassRecord = StateAccess::MassRecord;
-using ConstraintRecord = StateAccess::ConstraintRecord;
+using MassMotion = StateAccess::MassMotion;
 using ZoneRecord = StateAccess::ZoneRecord;
 using EventRecord = StateAccess::EventRecord;
 
 constexpr uint32_t CELL_MARK = 0x80000000u;
 
 // The roster of the last save or restore, shared by the states taken while
-// no list changes, and each zone's vertex arrays as last saved.
+// no list changes; the masses' and constraints' columns and each zone's
+// vertex arrays as last saved or restored, shared while they do not change;
+// and what the saves of the last roster look codes up in.
 struct RosterCache {
     std::weak_ptr<const WorldRoster> roster;
     const void* lists[3] = {};
     uint64_t stamps[3] = {};
     std::vector<std::weak_ptr<const ZoneGeometry>> geometry;  // by the zone's place
+    std::weak_ptr<const Columns> massColumns, constraintColumns;
+    Columns massScratch, constraintScratch;  // the columns being saved
+    std::weak_ptr<const WorldRoster> indexed;  // the roster of `index`
+    const WorldRoster* indexedAt = nullptr;
 };
 RosterCache cache;
+
+}  // namespace
+
+struct StateAccess::Index {
+    std::vector<int32_t> placeOfSlot;  // a mass's place in the roster by its slot, or -1
+    struct Entry {
+        const TObject* object;
+        uint32_t code;
+    };
+    std::vector<Entry> table;  // a power of two long, at most half full
+
+    static size_t Hash(const TObject* object) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+    }
+    void Add(const TObject* object, uint32_t code) {
+        const size_t mask = table.size() - 1;
+        size_t at = Hash(object) & mask;
+        while (table[at].object) at = (at + 1) & mask;
+        table[at] = {object, code};
+    }
+    // The object's code, or none (false).
+    bool Find(const TObject* object, uint32_t& code) const {
+        const size_t mask = table.size() - 1;
+        for (size_t at = Hash(object) & mask; table[at].object; at = (at + 1) & mask)
+            if (table[at].object == object) {
+                code = table[at].code;
+                return true;
+            }
+        return false;
+    }
+};
+
+namespace {
+
+StateAccess::Index saveIndex;
+
+}  // namespace
+
+const StateAccess::Index& StateAccess::IndexOf(const std::shared_ptr<const WorldRoster>& shared) {
+    Index& index = saveIndex;
+    const WorldRoster& roster = *shared;
+    if (cache.indexedAt == &roster && !cache.indexed.expired()) return index;
+    index.placeOfSlot.clear();
+    for (size_t k = 0; k < roster.slots.size(); ++k) {
+        const auto slot = static_cast<size_t>(roster.slots[k]);
+        if (slot >= index.placeOfSlot.size()) index.placeOfSlot.resize(slot + 1, -1);
+        index.placeOfSlot[slot] = static_cast<int32_t>(k);
+    }
+    size_t room = 16;
+    while (room < 2 * (roster.slots.size() + roster.zones.size())) room *= 2;
+    index.table.assign(room, Index::Entry{nullptr, 0});
+    for (size_t k = 0; k < roster.slots.size(); ++k) index.Add(roster.Mass(k), static_cast<uint32_t>(k) << 2 | MASS);
+    for (size_t k = 0; k < roster.zones.size(); ++k) index.Add(roster.zones[k], static_cast<uint32_t>(k) << 2 | ZONE);
+    cache.indexed = shared;
+    cache.indexedAt = &roster;
+    return index;
+}
+
+namespace {
 
 void RememberLists(const std::shared_ptr<const WorldRoster>& roster) {
     cache.roster = roster;
@@ -52,24 +117,40 @@ bool ListsAsCached() {
 std::shared_ptr<const WorldRoster> CurrentRoster() {
     if (auto roster = cache.roster.lock(); roster && ListsAsCached()) return roster;
     auto roster = std::make_shared<WorldRoster>();
-    roster->masses = TPhysics::massList->ToArray();
-    roster->constraints = TPhysics::constraintList->ToArray();
-    roster->zones = TPhysics::zoneList->ToArray();
-    roster->slots.reserve(roster->masses.size());
-    for (size_t k = 0; k < roster->masses.size(); ++k) {
-        const auto slot = static_cast<size_t>(roster->masses[k]->Slot());
-        roster->slots.push_back(static_cast<int32_t>(slot));
-        if (slot >= roster->placeOfSlot.size()) roster->placeOfSlot.resize(slot + 1, -1);
-        roster->placeOfSlot[slot] = static_cast<int32_t>(k);
+    roster->slots.reserve(TPhysics::massList->Count());
+    roster->constraints.reserve(TPhysics::constraintList->Count());
+    roster->zones.reserve(TPhysics::zoneList->Count());
+    for (TMass& m : *TPhysics::massList) {
+        roster->slots.push_back(m.Slot());
+        TMassList::Keep(m);
     }
-    size_t room = 16;
-    while (room < 2 * (roster->masses.size() + roster->zones.size())) room *= 2;
-    roster->codes.assign(room, WorldRoster::EMPTY);
-    for (size_t k = 0; k < roster->masses.size(); ++k) roster->AddCode(static_cast<uint32_t>(k) << 2 | StateAccess::MASS);
-    for (size_t k = 0; k < roster->zones.size(); ++k) roster->AddCode(static_cast<uint32_t>(k) << 2 | StateAccess::ZONE);
+    for (TConstraint& c : *TPhysics::constraintList) {
+        roster->constraints.push_back(&c);
+        TConstraintList::Keep(c);
+    }
+    for (TZone& z : *TPhysics::zoneList) {
+        roster->zones.push_back(&z);
+        TZoneList::Keep(z);
+    }
     cache.geometry.clear();
     RememberLists(roster);
     return roster;
+}
+
+// The columns just written to `scratch`, as shared: the last ones when equal.
+std::shared_ptr<const Columns> Shared(const Columns& scratch, std::weak_ptr<const Columns>& last) {
+    if (auto previous = last.lock(); previous && *previous == scratch) return previous;
+    auto made = std::make_shared<const Columns>(scratch);
+    last = made;
+    return made;
+}
+
+// The list's own reference to a member of the roster, which has one while
+// the roster keeps it.
+template <class T>
+std::shared_ptr<T> HoldOf(T* object) {
+    if (object->link.hold) return object->link.hold;
+    return object->weak_from_this().lock();
 }
 
 std::shared_ptr<const ZoneGeometry> GeometryOf(const TZone& zone, size_t place) {
@@ -114,23 +195,20 @@ const std::vector<uint32_t>& CellsInUse(TPhysics& w, const std::vector<int32_t>&
     return cells;
 }
 
-// Puts the members of `roster` into `list` in roster order and takes every
-// other member out; nothing when the list is in that order already.
-template <class T, class List>
-void Relist(List& list, const std::vector<std::shared_ptr<T>>& roster) {
-    if (list.Count() == roster.size()) {
+// Puts the members (member(k) for k < count) into `list` in that order and
+// takes every other member out; nothing when the list is in that order
+// already. The members out of the list are kept (TObjectList::Keep) with
+// the list's reference.
+template <class T, class List, class Member>
+void Relist(List& list, size_t count, Member member) {
+    if (list.Count() == count) {
         size_t k = 0;
-        for (T* p = list.First(); p && roster[k].get() == p; p = List::Next(*p)) ++k;
-        if (k == roster.size()) return;
+        for (T* p = list.First(); p && member(k) == p; p = List::Next(*p)) ++k;
+        if (k == count) return;
     }
-    for (const std::shared_ptr<T>& member : roster) {
-        if (list.Contains(*member))
-            list.Refile(*member);
-        else
-            list.Append(member);
-    }
-    // Every member of the roster is at the end now: the others are in front.
-    for (size_t extra = list.Count() - roster.size(); extra > 0; --extra) List::Remove(*list.First());
+    for (size_t k = 0; k < count; ++k) list.Refile(*member(k));
+    // Every member is at the end now: the others are in front.
+    for (size_t extra = list.Count() - count; extra > 0; --extra) List::Remove(*list.First());
 }
 
 }  // namespace
@@ -139,15 +217,15 @@ uint32_t StateAccess::Encoder::Code(const TObject* object) {
     if (!object) return NONE;
     if (object == world) return WORLD;
     uint32_t code;
-    if (roster.FindCode(object, code)) return code;
+    if (index.Find(object, code)) return code;
     return static_cast<uint32_t>(extras.size()) << 2 | EXTRA;
 }
 
 TObject* StateAccess::Object(const TWorldState& state, uint32_t code) {
     const size_t at = code >> 2;
     switch (code & 3) {
-        case MASS: return state.roster_->masses[at].get();
-        case ZONE: return state.roster_->zones[at].get();
+        case MASS: return state.roster_->Mass(at);
+        case ZONE: return state.roster_->zones[at];
         case EXTRA: return state.extras_[at].get();
         default: return code == WORLD ? TPhysics::currentWorld.get() : nullptr;
     }
@@ -156,8 +234,8 @@ TObject* StateAccess::Object(const TWorldState& state, uint32_t code) {
 ObjectPtr StateAccess::Decode(const TWorldState& state, uint32_t code) {
     const size_t at = code >> 2;
     switch (code & 3) {
-        case MASS: return state.roster_->masses[at];
-        case ZONE: return state.roster_->zones[at];
+        case MASS: return HoldOf(state.roster_->Mass(at));
+        case ZONE: return HoldOf(state.roster_->zones[at]);
         case EXTRA: return state.extras_[at];
         default: return code == WORLD ? ObjectPtr(state.world_.lock()) : nullptr;
     }
@@ -173,18 +251,33 @@ void StateAccess::Save(TWorldState& state) {
     state.nextColGroup_ = TMass::nextColGroup;
     state.roster_ = CurrentRoster();
     const WorldRoster& roster = *state.roster_;
+    const Index& index = IndexOf(state.roster_);
 
-    state.masses_.resize(roster.slots.size());
-    for (size_t k = 0; k < roster.slots.size(); ++k) {
-        const MassHot& hot = MassStore::Hot(roster.slots[k]);
-        const MassCold& cold = MassStore::Cold(roster.slots[k]);
-        state.masses_[k] = {hot.posX,   hot.posY,      cold.oldPosX, cold.oldPosY, cold.mass,
-                            hot.radius, hot.colGroup, cold.friction, hot.frozen,   cold.refCounter};
+    const size_t masses = roster.slots.size();
+    state.motion_.resize(masses);
+    {
+        ColumnWriter<MASS_COLUMNS> columns(cache.massScratch);
+        for (size_t k = 0; k < masses; ++k) {
+            const MassHot& hot = MassStore::Hot(roster.slots[k]);
+            const MassCold& cold = MassStore::Cold(roster.slots[k]);
+            state.motion_[k] = {hot.posX, hot.posY, cold.oldPosX, cold.oldPosY};
+            columns.Put({Word(cold.mass), Word(hot.radius), Word(hot.colGroup), Word(cold.friction), Word(hot.frozen),
+                         Word(cold.refCounter)});
+        }
+        columns.Finish();
+        state.massColumns_ = Shared(cache.massScratch, cache.massColumns);
     }
-    state.constraints_.resize(roster.constraints.size());
-    for (size_t k = 0; k < roster.constraints.size(); ++k) {
-        const TConstraint& c = *roster.constraints[k];
-        state.constraints_[k] = {c.restLength, c.stiffness, c.refCounter};
+    {
+        ColumnWriter<CONSTRAINT_COLUMNS> columns(cache.constraintScratch);
+        const size_t count = roster.constraints.size();
+        constexpr size_t AHEAD = 8;
+        for (size_t k = 0; k < count; ++k) {
+            if (k + AHEAD < count) __builtin_prefetch(&roster.constraints[k + AHEAD]->restLength);
+            const TConstraint& c = *roster.constraints[k];
+            columns.Put({Word(c.restLength), Word(c.stiffness), Word(static_cast<int32_t>(c.refCounter))});
+        }
+        columns.Finish();
+        state.constraintColumns_ = Shared(cache.constraintScratch, cache.constraintColumns);
     }
     state.zones_.resize(roster.zones.size());
     for (size_t k = 0; k < roster.zones.size(); ++k) {
@@ -194,31 +287,30 @@ void StateAccess::Save(TWorldState& state) {
                            z.imgScaleX, z.imgScaleY, z.ColResponse, GeometryOf(z, k), z.quadTree, z.image};
     }
 
-    Encoder encoder{roster, TPhysics::currentWorld.get(), state.extras_};
+    Encoder encoder{index, TPhysics::currentWorld.get(), state.extras_};
     const std::vector<uint32_t>& cells = CellsInUse(w, roster.slots);
     size_t filed = cells.size();
     for (uint32_t number : cells) filed += CellOf(w, number).Count();
     state.filing_.clear();
     state.filing_.reserve(filed);
     for (uint32_t number : cells) {
-        {
-            const TGridCell& cell = CellOf(w, number);
-            state.filing_.push_back(CELL_MARK | number);
-            cell.ForEachSlot([&](int32_t slot) {
-                const auto at = static_cast<size_t>(slot);
-                if (at < roster.placeOfSlot.size() && roster.placeOfSlot[at] >= 0) {
-                    state.filing_.push_back(static_cast<uint32_t>(roster.placeOfSlot[at]) << 2 | MASS);
-                    return;
-                }
-                TMass* m = MassStore::Cold(slot).owner;
-                state.filing_.push_back(encoder.Code(m));
-                state.extras_.push_back(m->weak_from_this().lock());
-            });
-        }
+        const TGridCell& cell = CellOf(w, number);
+        state.filing_.push_back(CELL_MARK | number);
+        cell.ForEachSlot([&](int32_t slot) {
+            const auto at = static_cast<size_t>(slot);
+            if (at < index.placeOfSlot.size() && index.placeOfSlot[at] >= 0) {
+                state.filing_.push_back(static_cast<uint32_t>(index.placeOfSlot[at]) << 2 | MASS);
+                return;
+            }
+            TMass* m = MassStore::Cold(slot).owner;
+            state.filing_.push_back(encoder.Code(m));
+            state.extras_.push_back(m->weak_from_this().lock());
+        });
     }
 
     const auto& posted = TColEvent::eventQueue.Posted();
     state.events_.resize(posted.size());
+    state.oddIds_.clear();
     state.heldEvents_.clear();
     state.currentAt_ = -1;
     for (size_t k = 0; k < posted.size(); ++k) {
@@ -226,7 +318,9 @@ void StateAccess::Save(TWorldState& state) {
         if (posted[k].use_count() > 1) state.heldEvents_.emplace_back(static_cast<uint32_t>(k), posted[k]);
         if (posted[k] == TColEvent::currentEvent) state.currentAt_ = static_cast<int32_t>(k);
         const uint32_t obj1 = encoder.Code(ev.obj1);
-        state.events_[k] = {ev.id, obj1, encoder.Code(ev.obj2), ev.x, ev.y, ev.force};
+        const uint32_t obj2 = encoder.Code(ev.obj2);
+        state.events_[k] = {obj1, obj2, ev.x, ev.y, ev.force};
+        if (ev.id != UsualId(obj2)) state.oddIds_.emplace_back(static_cast<uint32_t>(k), ev.id);
     }
     state.polled_ = static_cast<uint32_t>(TColEvent::eventQueue.Polled());
     state.current_ = state.currentAt_ < 0 ? TColEvent::currentEvent : nullptr;
@@ -328,16 +422,26 @@ struct StateAccess::EventFiller {
     const TWorldState& state;
     const WorldRoster& roster;
     std::vector<std::pair<uint32_t, std::shared_ptr<TColEvent>>>::const_iterator nextHeld;
+    std::vector<std::pair<uint32_t, int32_t>>::const_iterator nextOddId;
 
     template <class T, class U>
-    static void Set(std::shared_ptr<T>& to, const std::shared_ptr<U>& from) {
-        if (to.get() != static_cast<T*>(from.get())) to = from;
+    static void Set(std::shared_ptr<T>& to, U* from) {
+        if (to.get() != from) to = HoldOf(from);
     }
-    void SetObject(uint32_t code, ObjectPtr& to) const {
+    template <class T>
+    void SetDecoded(std::shared_ptr<T>& to, uint32_t code) const {
         switch (code & 3) {
-            case MASS: Set(to, roster.masses[code >> 2]); return;
-            case ZONE: Set(to, roster.zones[code >> 2]); return;
-            default: Set(to, Decode(state, code));
+            case MASS: Set(to, roster.Mass(code >> 2)); return;
+            case ZONE:
+                if constexpr (std::is_same_v<T, TObject>) {
+                    Set(to, roster.zones[code >> 2]);
+                    return;
+                }
+                [[fallthrough]];
+            default: {
+                TObject* object = Object(state, code);
+                if (to.get() != object) to = std::static_pointer_cast<T>(Decode(state, code));
+            }
         }
     }
     static std::shared_ptr<TColEvent> Held(const void* context, size_t k) {
@@ -346,14 +450,14 @@ struct StateAccess::EventFiller {
         return (self.nextHeld++)->second;
     }
     static void Fill(const void* context, size_t k, TColEvent& ev) {
-        const auto& self = *static_cast<const EventFiller*>(context);
+        auto& self = *static_cast<EventFiller*>(const_cast<void*>(context));
         const EventRecord& r = self.state.events_[k];
-        ev.id = r.id;
-        if ((r.obj1 & 3) == MASS)
-            Set(ev.obj1, self.roster.masses[r.obj1 >> 2]);
+        if (self.nextOddId != self.state.oddIds_.end() && self.nextOddId->first == k)
+            ev.id = (self.nextOddId++)->second;
         else
-            Set(ev.obj1, std::static_pointer_cast<TMass>(Decode(self.state, r.obj1)));
-        self.SetObject(r.obj2, ev.obj2);
+            ev.id = UsualId(r.obj2);
+        self.SetDecoded(ev.obj1, r.obj1);
+        self.SetDecoded(ev.obj2, r.obj2);
         ev.x = r.x;
         ev.y = r.y;
         ev.force = r.force;
@@ -398,32 +502,45 @@ int StateAccess::Restore(const TWorldState& state) {
     if (cache.roster.lock() != state.roster_ || !ListsAsCached()) {
         filedNow = roster.slots;
         for (const TMass& m : *TPhysics::massList) filedNow.push_back(m.Slot());
-        Relist<TMass>(*TPhysics::massList, roster.masses);
-        Relist<TConstraint>(*TPhysics::constraintList, roster.constraints);
-        Relist<TZone>(*TPhysics::zoneList, roster.zones);
+        Relist<TMass>(*TPhysics::massList, roster.slots.size(), [&](size_t k) { return roster.Mass(k); });
+        Relist<TConstraint>(*TPhysics::constraintList, roster.constraints.size(),
+                            [&](size_t k) { return roster.constraints[k]; });
+        Relist<TZone>(*TPhysics::zoneList, roster.zones.size(), [&](size_t k) { return roster.zones[k]; });
     }
 
-    for (size_t k = 0; k < roster.slots.size(); ++k) {
-        const MassRecord& r = state.masses_[k];
-        MassHot& hot = MassStore::Hot(roster.slots[k]);
-        MassCold& cold = MassStore::Cold(roster.slots[k]);
-        hot.posX = r.posX;
-        hot.posY = r.posY;
-        cold.oldPosX = r.oldPosX;
-        cold.oldPosY = r.oldPosY;
-        cold.mass = r.mass;
-        hot.radius = r.radius;
-        hot.colGroup = r.colGroup;
-        cold.friction = r.friction;
-        hot.frozen = r.frozen;
-        cold.refCounter = r.refCounter;
+    {
+        ColumnReader<MASS_COLUMNS> columns(*state.massColumns_);
+        for (size_t k = 0; k < roster.slots.size(); ++k) {
+            const MassMotion& r = state.motion_[k];
+            MassHot& hot = MassStore::Hot(roster.slots[k]);
+            MassCold& cold = MassStore::Cold(roster.slots[k]);
+            uint32_t words[MASS_COLUMNS];
+            columns.Get(static_cast<uint32_t>(k), words);
+            hot.posX = r.posX;
+            hot.posY = r.posY;
+            cold.oldPosX = r.oldPosX;
+            cold.oldPosY = r.oldPosY;
+            cold.mass = FromWord<float>(words[0]);
+            hot.radius = FromWord<float>(words[1]);
+            hot.colGroup = FromWord<float>(words[2]);
+            cold.friction = FromWord<float>(words[3]);
+            hot.frozen = FromWord<int32_t>(words[4]);
+            cold.refCounter = FromWord<int32_t>(words[5]);
+        }
     }
-    for (size_t k = 0; k < roster.constraints.size(); ++k) {
-        TConstraint& c = *roster.constraints[k];
-        const ConstraintRecord& r = state.constraints_[k];
-        c.restLength = r.restLength;
-        c.stiffness = r.stiffness;
-        c.refCounter = r.refCounter;
+    {
+        ColumnReader<CONSTRAINT_COLUMNS> columns(*state.constraintColumns_);
+        const size_t count = roster.constraints.size();
+        constexpr size_t AHEAD = 8;
+        for (size_t k = 0; k < count; ++k) {
+            if (k + AHEAD < count) __builtin_prefetch(&roster.constraints[k + AHEAD]->restLength, 1);
+            TConstraint& c = *roster.constraints[k];
+            uint32_t words[CONSTRAINT_COLUMNS];
+            columns.Get(static_cast<uint32_t>(k), words);
+            c.restLength = FromWord<float>(words[0]);
+            c.stiffness = FromWord<float>(words[1]);
+            c.refCounter = FromWord<int32_t>(words[2]);
+        }
     }
     for (size_t k = 0; k < roster.zones.size(); ++k) {
         TZone& z = *roster.zones[k];
@@ -437,16 +554,19 @@ int StateAccess::Restore(const TWorldState& state) {
     }
     RestoreFiling(state, w, filedNow.empty() ? roster.slots : filedNow, state.filing_);
 
-    EventFiller filler{state, roster, state.heldEvents_.begin()};
+    EventFiller filler{state, roster, state.heldEvents_.begin(), state.oddIds_.begin()};
     TColEvent::Requeue(state.events_.size(), state.polled_, &filler, EventFiller::Held, EventFiller::Fill);
     TColEvent::currentEvent = state.currentAt_ >= 0 ? TColEvent::eventQueue.Posted()[static_cast<size_t>(state.currentAt_)]
                                                     : state.current_;
     TColEvent::postMode = state.postMode_;
 
-    // The lists are the state's roster again: the next save shares it.
+    // The lists are the state's roster again: the next save shares it, and
+    // its columns while they stay as they are.
     RememberLists(state.roster_);
     cache.geometry.clear();
     for (const ZoneRecord& r : state.zones_) cache.geometry.push_back(r.geometry);
+    cache.massColumns = state.massColumns_;
+    cache.constraintColumns = state.constraintColumns_;
     return 0;
 }
 
@@ -459,11 +579,13 @@ size_t TWorldState::Bytes() const {
         const auto holders = static_cast<size_t>(std::max<long>(shared.use_count(), 1));
         return bytes / holders;
     };
-    size_t bytes = sizeof(*this) + masses_.capacity() * sizeof(MassRecord) +
-                   constraints_.capacity() * sizeof(ConstraintRecord) + zones_.capacity() * sizeof(ZoneRecord) +
+    size_t bytes = sizeof(*this) + motion_.capacity() * sizeof(MassMotion) + zones_.capacity() * sizeof(ZoneRecord) +
                    filing_.capacity() * sizeof(uint32_t) + events_.capacity() * sizeof(EventRecord) +
-                   extras_.capacity() * sizeof(ObjectPtr) + heldEvents_.capacity() * sizeof(heldEvents_[0]);
+                   oddIds_.capacity() * sizeof(oddIds_[0]) + extras_.capacity() * sizeof(ObjectPtr) +
+                   heldEvents_.capacity() * sizeof(heldEvents_[0]);
     if (roster_) bytes += share(roster_, roster_->Bytes());
+    if (massColumns_) bytes += share(massColumns_, massColumns_->Bytes());
+    if (constraintColumns_) bytes += share(constraintColumns_, constraintColumns_->Bytes());
     for (const ZoneRecord& r : zones_)
         if (r.geometry) bytes += share(r.geometry, r.geometry->Bytes());
     return bytes;

@@ -283,7 +283,7 @@ TEST_F(WorldStateTest, StatesOfAnUnchangedWorldShareTheirLists) {
     TPhysics::Update();
     const auto second = TPhysics::SaveState();
     EXPECT_LT(first->Bytes() + second->Bytes(), 2 * alone);
-    EXPECT_GT(second->Bytes(), 400u * 40);  // a mass's numbers alone take 40 bytes
+    EXPECT_GT(second->Bytes(), 400u * 16);  // a mass's position and old position alone take 16 bytes
 }
 
 // The hash covers what the step reads: a change of one bit in any part of
