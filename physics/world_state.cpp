@@ -56,6 +56,7 @@ struct StateAccess::Index {
         while (table[at].object) at = (at + 1) & mask;
         table[at] = {object, code};
     }
+    void Prefetch(const TObject* object) const { __builtin_prefetch(&table[Hash(object) & (table.size() - 1)]); }
     // The object's code, or none (false).
     bool Find(const TObject* object, uint32_t& code) const {
         const size_t mask = table.size() - 1;
@@ -149,8 +150,11 @@ std::shared_ptr<const Columns> Shared(const Columns& scratch, std::weak_ptr<cons
 // the roster keeps it.
 template <class T>
 std::shared_ptr<T> HoldOf(T* object) {
-    if (object->link.hold) return object->link.hold;
-    return object->weak_from_this().lock();
+    // The shared counts lie just before an object made by make_shared, and
+    // its weak reference to itself at its start: the list's reference, far
+    // into the object, is only for one that nothing shares.
+    if (std::shared_ptr<T> shared = object->weak_from_this().lock()) return shared;
+    return object->link.hold;
 }
 
 std::shared_ptr<const ZoneGeometry> GeometryOf(const TZone& zone, size_t place) {
@@ -270,9 +274,14 @@ void StateAccess::Save(TWorldState& state) {
     {
         ColumnWriter<CONSTRAINT_COLUMNS> columns(cache.constraintScratch);
         const size_t count = roster.constraints.size();
-        constexpr size_t AHEAD = 8;
+        constexpr size_t AHEAD = 12;
         for (size_t k = 0; k < count; ++k) {
-            if (k + AHEAD < count) __builtin_prefetch(&roster.constraints[k + AHEAD]->restLength);
+            if (k + AHEAD < count) {
+                // The numbers lie on two lines of a constraint over the heap.
+                const TConstraint& later = *roster.constraints[k + AHEAD];
+                __builtin_prefetch(&later.restLength);
+                __builtin_prefetch(&later.refCounter);
+            }
             const TConstraint& c = *roster.constraints[k];
             columns.Put({Word(c.restLength), Word(c.stiffness), Word(static_cast<int32_t>(c.refCounter))});
         }
@@ -313,7 +322,22 @@ void StateAccess::Save(TWorldState& state) {
     state.oddIds_.clear();
     state.heldEvents_.clear();
     state.currentAt_ = -1;
+    constexpr size_t AHEAD = 8;
     for (size_t k = 0; k < posted.size(); ++k) {
+        // The events lie over the heap, each over up to three lines with its
+        // shared counts; their objects' codes are in a table of a few hundred
+        // kilobytes.
+        if (k + 2 * AHEAD < posted.size()) {
+            const char* at = reinterpret_cast<const char*>(posted[k + 2 * AHEAD].get());
+            PrefetchSharedCounts(at);
+            __builtin_prefetch(at + 32);
+            __builtin_prefetch(at + 63);
+        }
+        if (k + AHEAD < posted.size()) {
+            const TColEvent& later = *posted[k + AHEAD];
+            index.Prefetch(later.obj1.get());
+            index.Prefetch(later.obj2.get());
+        }
         const TColEvent& ev = *posted[k];
         if (posted[k].use_count() > 1) state.heldEvents_.emplace_back(static_cast<uint32_t>(k), posted[k]);
         if (posted[k] == TColEvent::currentEvent) state.currentAt_ = static_cast<int32_t>(k);
@@ -331,8 +355,8 @@ namespace {
 
 // `listed`: the slots of the masses listed before the lists were restored
 // and after, whose cells are the ones in use.
-void RestoreFiling(const TWorldState& state, TPhysics& w, const std::vector<int32_t>& listed,
-                   const std::vector<uint32_t>& filing) {
+void RestoreFiling(const TWorldState& state, const WorldRoster& roster, TPhysics& w,
+                   const std::vector<int32_t>& listed, const std::vector<uint32_t>& filing) {
     // Whether the cells hold what the state files, in its order already.
     const std::vector<uint32_t>& cells = CellsInUse(w, listed);
     size_t at = 0;
@@ -354,18 +378,23 @@ void RestoreFiling(const TWorldState& state, TPhysics& w, const std::vector<int3
 
     // Masses the state does not file leave the grid; the others move to the
     // end of their saved cells in saved order, which leaves each cell in
-    // that order.
-    std::vector<uint8_t> filed(static_cast<size_t>(MassStore::Used()), 0);
-    std::vector<TMass*> masses;
-    masses.reserve(filing.size());
-    for (uint32_t code : filing) {
+    // that order. The masses are found by their slots: the records of the
+    // store, not the objects over the heap.
+    static std::vector<uint8_t> filed;
+    static std::vector<int32_t> slots;
+    filed.assign(static_cast<size_t>(MassStore::Used()), 0);
+    slots.resize(filing.size());
+    for (size_t k = 0; k < filing.size(); ++k) {
+        const uint32_t code = filing[k];
         if (code & CELL_MARK) {
-            masses.push_back(nullptr);
+            slots[k] = -1;
             continue;
         }
-        auto* m = static_cast<TMass*>(StateAccess::Object(state, code));
-        filed[static_cast<size_t>(m->Slot())] = 1;
-        masses.push_back(m);
+        const int32_t slot = (code & 3) == StateAccess::MASS
+                                 ? roster.slots[code >> 2]
+                                 : static_cast<TMass*>(StateAccess::Object(state, code))->Slot();
+        filed[static_cast<size_t>(slot)] = 1;
+        slots[k] = slot;
     }
     std::vector<TMass*> leaving;
     for (uint32_t number : cells)
@@ -375,20 +404,22 @@ void RestoreFiling(const TWorldState& state, TPhysics& w, const std::vector<int3
     for (TMass* m : leaving) TGridCell::Remove(*m);
 
     TGridCell* cell = nullptr;
+    int gx = 0, gy = 0;
     for (size_t k = 0; k < filing.size(); ++k) {
         if (filing[k] & CELL_MARK) {
-            cell = &CellOf(w, filing[k] & ~CELL_MARK);
+            const uint32_t number = filing[k] & ~CELL_MARK;
+            cell = &CellOf(w, number);
+            gx = static_cast<int>(number) / TPhysics::MAX_GRID;
+            gy = static_cast<int>(number) % TPhysics::MAX_GRID;
             continue;
         }
-        TMass& m = *masses[k];
-        MassCold& cold = MassStore::Cold(m.Slot());
-        const uint32_t number = static_cast<uint32_t>(cell - &w.shiftgrid[0][0]);
-        cold.gridx = static_cast<int>(number) / TPhysics::MAX_GRID;
-        cold.gridy = static_cast<int>(number) % TPhysics::MAX_GRID;
+        MassCold& cold = MassStore::Cold(slots[k]);
+        cold.gridx = gx;
+        cold.gridy = gy;
         if (cold.cell)
-            cell->RefileSlot(m.Slot());
+            cell->RefileSlot(slots[k]);
         else
-            cell->Refile(m);
+            cell->Refile(*cold.owner);
     }
 }
 
@@ -552,7 +583,7 @@ int StateAccess::Restore(const TWorldState& state) {
             z.AreaChanged();
         }
     }
-    RestoreFiling(state, w, filedNow.empty() ? roster.slots : filedNow, state.filing_);
+    RestoreFiling(state, roster, w, filedNow.empty() ? roster.slots : filedNow, state.filing_);
 
     EventFiller filler{state, roster, state.heldEvents_.begin(), state.oddIds_.begin()};
     TColEvent::Requeue(state.events_.size(), state.polled_, &filler, EventFiller::Held, EventFiller::Fill);
