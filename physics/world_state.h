@@ -20,6 +20,10 @@
 ///   back as the same objects, with the saved values);
 /// - the counter that hands out fresh groups (TMass::nextColGroup).
 ///
+/// The objects of the lists are the state's to keep while it lives: one that
+/// leaves the world's lists after the save keeps the list's reference to it
+/// (TListEntry::kept) until the last state that lists it goes.
+///
 /// Not held: names and body slot numbers (nothing in a step reads them), a
 /// constraint's two masses (fixed when it is made), registered hooks, and the
 /// bodies' own lists of constraints. A body cleared or deactivated after the
@@ -86,8 +90,9 @@ struct ZoneGeometry;
 class TWorldState {
 public:
     /// The memory this state holds, in bytes: its own records, plus an equal
-    /// share of the parts it shares with other states (the lists of objects
-    /// and the zones' vertex arrays while they did not change), so that the
+    /// share of the parts it shares with other states (the lists of objects,
+    /// the numbers of masses and constraints that a step does not change,
+    /// and the zones' vertex arrays, while they did not change), so that the
     /// states of a rollback ring add up to the memory of the ring. The
     /// objects themselves are not counted.
     size_t Bytes() const;
