@@ -403,6 +403,9 @@ void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEv
     eventQueue.posted_.reserve(count);
     size_t reuse = 0;
     for (size_t k = 0; k < count; ++k) {
+        // The old events are filled again in order: ask for them, and for
+        // the objects whose references they may let go, ahead.
+        PrefetchAhead(old, reuse);
         std::shared_ptr<TColEvent> ev = held(context, k);
         if (!ev) {
             while (reuse < old.size() && old[reuse].use_count() != 1) ++reuse;

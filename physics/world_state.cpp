@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <type_traits>
+#include <span>
 #include <utility>
 
 #include "physics/colevent.h"
@@ -153,8 +154,8 @@ std::shared_ptr<T> HoldOf(T* object) {
     // The shared counts lie just before an object made by make_shared, and
     // its weak reference to itself at its start: the list's reference, far
     // into the object, is only for one that nothing shares.
-    if (std::shared_ptr<T> shared = object->weak_from_this().lock()) return shared;
-    return object->link.hold;
+    if (object->link.hold) return object->link.hold;
+    return object->weak_from_this().lock();
 }
 
 std::shared_ptr<const ZoneGeometry> GeometryOf(const TZone& zone, size_t place) {
@@ -276,12 +277,8 @@ void StateAccess::Save(TWorldState& state) {
         const size_t count = roster.constraints.size();
         constexpr size_t AHEAD = 12;
         for (size_t k = 0; k < count; ++k) {
-            if (k + AHEAD < count) {
-                // The numbers lie on two lines of a constraint over the heap.
-                const TConstraint& later = *roster.constraints[k + AHEAD];
-                __builtin_prefetch(&later.restLength);
-                __builtin_prefetch(&later.refCounter);
-            }
+            // The constraints lie about the heap; their numbers share a line.
+            if (k + AHEAD < count) __builtin_prefetch(&roster.constraints[k + AHEAD]->restLength);
             const TConstraint& c = *roster.constraints[k];
             columns.Put({Word(c.restLength), Word(c.stiffness), Word(static_cast<int32_t>(c.refCounter))});
         }
@@ -403,24 +400,36 @@ void RestoreFiling(const TWorldState& state, const WorldRoster& roster, TPhysics
         });
     for (TMass* m : leaving) TGridCell::Remove(*m);
 
-    TGridCell* cell = nullptr;
-    int gx = 0, gy = 0;
-    for (size_t k = 0; k < filing.size(); ++k) {
-        if (filing[k] & CELL_MARK) {
-            const uint32_t number = filing[k] & ~CELL_MARK;
-            cell = &CellOf(w, number);
-            gx = static_cast<int>(number) / TPhysics::MAX_GRID;
-            gy = static_cast<int>(number) % TPhysics::MAX_GRID;
-            continue;
+    // A mass the state files that is in no cell now takes the grid's
+    // reference in its cell; then each cell the state files holds its
+    // masses in saved order, and the other cells in use hold none.
+    constexpr uint32_t COUNT = TPhysics::MAX_GRID * TPhysics::MAX_GRID;
+    uint64_t saved[COUNT / 64] = {};
+    size_t from = 0;
+    uint32_t number = 0;
+    auto refill = [&](size_t end) {
+        if (end == 0) return;
+        TGridCell& cell = CellOf(w, number);
+        const int gx = static_cast<int>(number) / TPhysics::MAX_GRID;
+        const int gy = static_cast<int>(number) % TPhysics::MAX_GRID;
+        for (size_t k = from; k < end; ++k) {
+            MassCold& cold = MassStore::Cold(slots[k]);
+            cold.gridx = gx;
+            cold.gridy = gy;
+            if (!cold.cell) cell.Refile(*cold.owner);
         }
-        MassCold& cold = MassStore::Cold(slots[k]);
-        cold.gridx = gx;
-        cold.gridy = gy;
-        if (cold.cell)
-            cell->RefileSlot(slots[k]);
-        else
-            cell->Refile(*cold.owner);
+        cell.Refill(std::span<const int32_t>(slots.data() + from, end - from));
+    };
+    for (size_t k = 0; k < filing.size(); ++k) {
+        if (!(filing[k] & CELL_MARK)) continue;
+        refill(k);
+        number = filing[k] & ~CELL_MARK;
+        saved[number / 64] |= uint64_t{1} << (number % 64);
+        from = k + 1;
     }
+    refill(filing.size());
+    for (uint32_t in : cells)
+        if (!(saved[in / 64] >> (in % 64) & 1)) CellOf(w, in).Refill({});
 }
 
 void RestoreZone(TZone& z, const ZoneRecord& r) {
@@ -482,6 +491,13 @@ struct StateAccess::EventFiller {
     }
     static void Fill(const void* context, size_t k, TColEvent& ev) {
         auto& self = *static_cast<EventFiller*>(const_cast<void*>(context));
+        // The objects of a later event, whose shared counts it may take.
+        constexpr size_t AHEAD = 8;
+        if (k + AHEAD < self.state.events_.size()) {
+            const EventRecord& later = self.state.events_[k + AHEAD];
+            if (const TObject* object = Object(self.state, later.obj1)) PrefetchSharedCounts(object);
+            if (const TObject* object = Object(self.state, later.obj2)) PrefetchSharedCounts(object);
+        }
         const EventRecord& r = self.state.events_[k];
         if (self.nextOddId != self.state.oddIds_.end() && self.nextOddId->first == k)
             ev.id = (self.nextOddId++)->second;
