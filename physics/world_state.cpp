@@ -484,6 +484,25 @@ struct StateAccess::EventFiller {
             }
         }
     }
+    // Asks for the lines that taking a reference to the object of a code
+    // reads: the list's reference in the object and the shared counts.
+    void PrefetchHold(uint32_t code) const {
+        switch (code & 3) {
+            case MASS: {
+                const TMass* m = roster.Mass(code >> 2);
+                __builtin_prefetch(&m->link.hold);
+                PrefetchSharedCounts(m);
+                return;
+            }
+            case ZONE: {
+                const TZone* z = roster.zones[code >> 2];
+                __builtin_prefetch(&z->link.hold);
+                PrefetchSharedCounts(z);
+                return;
+            }
+            default: return;
+        }
+    }
     static std::shared_ptr<TColEvent> Held(const void* context, size_t k) {
         auto& self = *static_cast<EventFiller*>(const_cast<void*>(context));
         if (self.nextHeld == self.state.heldEvents_.end() || self.nextHeld->first != k) return nullptr;
@@ -495,8 +514,8 @@ struct StateAccess::EventFiller {
         constexpr size_t AHEAD = 8;
         if (k + AHEAD < self.state.events_.size()) {
             const EventRecord& later = self.state.events_[k + AHEAD];
-            if (const TObject* object = Object(self.state, later.obj1)) PrefetchSharedCounts(object);
-            if (const TObject* object = Object(self.state, later.obj2)) PrefetchSharedCounts(object);
+            self.PrefetchHold(later.obj1);
+            self.PrefetchHold(later.obj2);
         }
         const EventRecord& r = self.state.events_[k];
         if (self.nextOddId != self.state.oddIds_.end() && self.nextOddId->first == k)
