@@ -92,12 +92,19 @@ public:
     }
     void Put(const uint32_t (&words)[K]) {
         const uint32_t at = out_.count++;
-        for (int c = 0; c < K; ++c) {
-            Columns::Column& column = out_.columns[c];
-            if (at == 0 || words[c] != column.words.back()) {
-                if (at != 0) column.ends.push_back(at);
-                column.words.push_back(words[c]);
+        if (at == 0) {
+            for (int c = 0; c < K; ++c) {
+                out_.columns[c].words.push_back(words[c]);
+                last_[c] = words[c];
             }
+            return;
+        }
+        for (int c = 0; c < K; ++c) {
+            if (words[c] == last_[c]) continue;
+            Columns::Column& column = out_.columns[c];
+            column.ends.push_back(at);
+            column.words.push_back(words[c]);
+            last_[c] = words[c];
         }
     }
     // Closes the last runs; a column of more runs than half its items is
@@ -121,6 +128,7 @@ public:
 
 private:
     Columns& out_;
+    uint32_t last_[K] = {};  // the word of the last item in each column
 };
 
 // Reads K columns item by item, from the first.
