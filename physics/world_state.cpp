@@ -508,6 +508,12 @@ struct StateAccess::EventFiller {
         if (self.nextHeld == self.state.heldEvents_.end() || self.nextHeld->first != k) return nullptr;
         return (self.nextHeld++)->second;
     }
+    static void Objects(const void* context, size_t k, const TObject*& obj1, const TObject*& obj2) {
+        const auto& self = *static_cast<const EventFiller*>(context);
+        const EventRecord& r = self.state.events_[k];
+        obj1 = Object(self.state, r.obj1);
+        obj2 = Object(self.state, r.obj2);
+    }
     static void Fill(const void* context, size_t k, TColEvent& ev) {
         auto& self = *static_cast<EventFiller*>(const_cast<void*>(context));
         // The objects of a later event, whose shared counts it may take.
@@ -621,7 +627,8 @@ int StateAccess::Restore(const TWorldState& state) {
     RestoreFiling(state, roster, w, filedNow.empty() ? roster.slots : filedNow, state.filing_);
 
     EventFiller filler{state, roster, state.heldEvents_.begin(), state.oddIds_.begin()};
-    TColEvent::Requeue(state.events_.size(), state.polled_, &filler, EventFiller::Held, EventFiller::Fill);
+    TColEvent::Requeue(state.events_.size(), state.polled_, &filler, EventFiller::Held, EventFiller::Objects,
+                       EventFiller::Fill);
     TColEvent::currentEvent = state.currentAt_ >= 0 ? TColEvent::eventQueue.Posted()[static_cast<size_t>(state.currentAt_)]
                                                     : state.current_;
     TColEvent::postMode = state.postMode_;
