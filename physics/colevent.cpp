@@ -532,8 +532,16 @@ void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEv
                 if (a.obj2) PrefetchSharedCounts(a.obj2);
             }
         }
-        if (spare > PREFETCH_AHEAD && old[spare - 1 - PREFETCH_AHEAD])
-            PrefetchEvent(old[spare - 1 - PREFETCH_AHEAD].get(), 1);
+        // And for the next old events of other objects, and the shared
+        // counts of the objects they will let go.
+        if (spare > 2 * PREFETCH_AHEAD && old[spare - 1 - 2 * PREFETCH_AHEAD])
+            PrefetchEvent(old[spare - 1 - 2 * PREFETCH_AHEAD].get(), 1);
+        if (spare > PREFETCH_AHEAD) {
+            if (const TColEvent* later = old[spare - 1 - PREFETCH_AHEAD].get()) {
+                PrefetchSharedCounts(later->obj1.get());
+                PrefetchSharedCounts(later->obj2.get());
+            }
+        }
 
         std::shared_ptr<TColEvent> ev = held(context, k);
         if (!ev) {
