@@ -409,20 +409,166 @@ std::shared_ptr<TColEvent> TColEvent::TakeBackWithin(size_t& next, size_t last, 
 
 std::shared_ptr<TColEvent> TColEvent::GetCurrent() { return currentEvent; }
 
-void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEvent held, FillEvent fill) {
+namespace {
+
+// The events of a queue being put back by their two objects: an open
+// addressing table of their places, each beside some bits of its key's hash
+// so that a search reads an event only where it will most likely find it.
+class EventsByObjects {
+public:
+    // The key of a pair, the same in either order.
+    static uint64_t Key(const TObject* obj1, const TObject* obj2) {
+        if (reinterpret_cast<uintptr_t>(obj2) < reinterpret_cast<uintptr_t>(obj1)) std::swap(obj1, obj2);
+        const uint64_t a = reinterpret_cast<uintptr_t>(obj1) * 0x9E3779B97F4A7C15ull;
+        const uint64_t b = reinterpret_cast<uintptr_t>(obj2) * 0xC2B2AE3D27D4EB4Full;
+        return (a ^ (b >> 29) ^ (b << 35)) * 0xD6E8FEB86659FD93ull;
+    }
+
+    void Reset(size_t events) {
+        size_t room = 16;
+        while (room < 2 * events) room *= 2;
+        entries_.assign(room, Entry{});
+        mask_ = room - 1;
+    }
+    void Add(uint64_t key, uint32_t place) {
+        size_t at = Home(key);
+        while (entries_[at].place) at = (at + 1) & mask_;
+        entries_[at] = {place + 1, Tag(key)};
+    }
+    void Prefetch(uint64_t key) const { __builtin_prefetch(&entries_[Home(key)]); }
+    // The first place added under a key like this one, or -1.
+    int64_t First(uint64_t key) const {
+        for (size_t at = Home(key); entries_[at].place; at = (at + 1) & mask_)
+            if (entries_[at].tag == Tag(key)) return static_cast<int64_t>(entries_[at].place) - 1;
+        return -1;
+    }
+    // Calls found(place) for each place added under a key like this one,
+    // until it returns true.
+    template <class Found>
+    void Find(uint64_t key, Found found) const {
+        for (size_t at = Home(key); entries_[at].place; at = (at + 1) & mask_)
+            if (entries_[at].tag == Tag(key) && found(entries_[at].place - 1)) return;
+    }
+
+private:
+    struct Entry {
+        uint32_t place = 0;  // the place + 1; 0 for none
+        uint32_t tag = 0;
+    };
+    size_t Home(uint64_t key) const { return static_cast<size_t>(key >> 32) & mask_; }
+    static uint32_t Tag(uint64_t key) { return static_cast<uint32_t>(key); }
+
+    std::vector<Entry> entries_;
+    size_t mask_ = 0;
+};
+
+EventsByObjects oldEvents;
+
+// An event and its shared counts, just before it, span up to three lines.
+void PrefetchEvent(const TColEvent* ev, int write) {
+    const char* at = reinterpret_cast<const char*>(ev);
+    PrefetchSharedCounts(at);
+    if (write) {
+        __builtin_prefetch(at + 32, 1);
+        __builtin_prefetch(at + 63, 1);
+    } else {
+        __builtin_prefetch(at + 32, 0);
+        __builtin_prefetch(at + 63, 0);
+    }
+}
+
+}  // namespace
+
+void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEvent held, EventObjects objects,
+                        FillEvent fill) {
     ReleaseRetired();
     currentEvent.reset();
     std::vector<std::shared_ptr<TColEvent>> old;
     old.swap(eventQueue.posted_);
     eventQueue.head_ = 0;
-    pairIndex.Clear();
     eventQueue.posted_.reserve(count);
-    size_t reuse = 0;
+
+    // The old events by their objects, to be filled again for the places of
+    // the same objects: from the pairs the index holds back for the events
+    // queued in bulk when they are all such, as they are after a step, or
+    // else from the events.
+    oldEvents.Reset(old.size());
+    const std::vector<TPairIndex::Pending>& bulk = pairIndex.pending_;
+    if (bulk.size() == old.size()) {
+        for (const TPairIndex::Pending& p : bulk)
+            oldEvents.Add(EventsByObjects::Key(p.outer, p.inner), static_cast<uint32_t>(p.event));
+    } else {
+        for (size_t j = 0; j < old.size(); ++j) {
+            if (j + 2 * PREFETCH_AHEAD < old.size()) PrefetchEvent(old[j + 2 * PREFETCH_AHEAD].get(), 0);
+            const TColEvent& ev = *old[j];
+            oldEvents.Add(EventsByObjects::Key(ev.obj1.get(), ev.obj2.get()), static_cast<uint32_t>(j));
+        }
+    }
+    pairIndex.Clear();
+    auto take = [&](uint64_t key, const TObject* obj1, const TObject* obj2) {
+        std::shared_ptr<TColEvent> found;
+        oldEvents.Find(key, [&](uint32_t j) {
+            const std::shared_ptr<TColEvent>& ev = old[j];
+            if (!ev || ev->obj1.get() != obj1 || ev->obj2.get() != obj2 || ev.use_count() != 1) return false;
+            found = std::move(old[j]);
+            return true;
+        });
+        return found;
+    };
+
+    size_t spare = old.size();  // old events from here on are taken or held elsewhere
+    // The objects of the places ahead, asked for once: 2 * PREFETCH_AHEAD
+    // places ahead the table is asked for their key, PREFETCH_AHEAD ahead
+    // the old event it names or else the objects an event will take
+    // references to.
+    struct Ahead {
+        const TObject* obj1;
+        const TObject* obj2;
+        uint64_t key;
+    };
+    constexpr size_t RING = 32;
+    static_assert(RING > 2 * PREFETCH_AHEAD);
+    Ahead ahead[RING];
+    auto look = [&](size_t k) {
+        Ahead& a = ahead[k % RING];
+        objects(context, k, a.obj1, a.obj2);
+        a.key = EventsByObjects::Key(a.obj1, a.obj2);
+        oldEvents.Prefetch(a.key);
+    };
+    for (size_t k = 0; k < std::min(count, 2 * PREFETCH_AHEAD); ++k) look(k);
     for (size_t k = 0; k < count; ++k) {
+        if (k + 2 * PREFETCH_AHEAD < count) look(k + 2 * PREFETCH_AHEAD);
+        if (k + PREFETCH_AHEAD < count) {
+            const Ahead& a = ahead[(k + PREFETCH_AHEAD) % RING];
+            const int64_t j = oldEvents.First(a.key);
+            if (j >= 0 && old[static_cast<size_t>(j)]) {
+                PrefetchEvent(old[static_cast<size_t>(j)].get(), 1);
+            } else {
+                if (a.obj1) PrefetchSharedCounts(a.obj1);
+                if (a.obj2) PrefetchSharedCounts(a.obj2);
+            }
+        }
+        // And for the next old events of other objects, and the shared
+        // counts of the objects they will let go.
+        if (spare > 2 * PREFETCH_AHEAD && old[spare - 1 - 2 * PREFETCH_AHEAD])
+            PrefetchEvent(old[spare - 1 - 2 * PREFETCH_AHEAD].get(), 1);
+        if (spare > PREFETCH_AHEAD) {
+            if (const TColEvent* later = old[spare - 1 - PREFETCH_AHEAD].get()) {
+                PrefetchSharedCounts(later->obj1.get());
+                PrefetchSharedCounts(later->obj2.get());
+            }
+        }
+
         std::shared_ptr<TColEvent> ev = held(context, k);
         if (!ev) {
-            while (reuse < old.size() && old[reuse].use_count() != 1) ++reuse;
-            ev = reuse < old.size() ? std::move(old[reuse++]) : NewEvent();
+            const Ahead& a = ahead[k % RING];
+            ev = take(a.key, a.obj1, a.obj2);
+        }
+        if (!ev) {
+            // An old event of other objects, from the back, as the places
+            // of the same objects are taken from the front.
+            while (spare > 0 && (!old[spare - 1] || old[spare - 1].use_count() != 1)) --spare;
+            ev = spare > 0 ? std::move(old[--spare]) : NewEvent();
         }
         fill(context, k, *ev);
         const TObject* a = ev->obj1.get();

@@ -160,6 +160,9 @@ public:
     /// The event to put at place k of a queue put back by Requeue, or none
     /// for any event nobody else holds.
     using HeldEvent = std::shared_ptr<TColEvent> (*)(const void* context, size_t k);
+    /// The two objects (obj1, obj2) of the event at place k of a queue put
+    /// back by Requeue.
+    using EventObjects = void (*)(const void* context, size_t k, const TObject*& obj1, const TObject*& obj2);
     /// Sets the fields of the event at place k of a queue put back by Requeue.
     using FillEvent = void (*)(const void* context, size_t k, TColEvent& event);
     /// Empties the queue as Flush does, then makes `count` events the events
@@ -167,10 +170,12 @@ public:
     /// event k is held(context, k), or when that is none an event nobody
     /// else holds, and fill(context, k, event) sets its fields. The pair
     /// index takes each in under its two objects. For putting back a saved
-    /// world (TWorldState): the events of the queue it empties are filled
-    /// again first, so that a queue put back over a similar one takes no
-    /// new reference.
-    static void Requeue(size_t count, size_t polled, const void* context, HeldEvent held, FillEvent fill);
+    /// world (TWorldState): an event of the queue it empties that has the
+    /// objects objects(context, k) names is filled again for place k, and
+    /// the others for the places whose objects no such event has, so that a
+    /// queue put back over a similar one takes few new references.
+    static void Requeue(size_t count, size_t polled, const void* context, HeldEvent held, EventObjects objects,
+                        FillEvent fill);
 
     /// The kind: MASS_MASS, MASS_ZONE, MASS_BOUNDS or MASS_CUSTOM.
     int GetID() const { return id; }

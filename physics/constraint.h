@@ -25,8 +25,8 @@ public:
     std::shared_ptr<TMass> m[2];         ///< mass 1 and mass 2
     float restLength = 0;                ///< world units
     float stiffness = 0;                 ///< fraction of the error corrected per iteration
-    TListEntry<TConstraint> link;        ///< entry in the world's constraintList while active
     int refCounter = 0;                  ///< activation counter; active while > 0
+    TListEntry<TConstraint> link;        ///< entry in the world's constraintList while active
     int index = 0;                       ///< slot in the indexed body that holds it
 
     /// New inactive constraint; a rest length <= 0 takes the masses' current

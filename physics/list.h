@@ -63,6 +63,10 @@ struct TListEntry {
     T* next = nullptr;
     void* owner = nullptr;    ///< the list that holds the entry
     std::shared_ptr<T> hold;  ///< that list's reference to the member
+    /// Saved world states (TWorldState) that list the member: while any
+    /// does, the member keeps `hold` when it leaves its list, so that the
+    /// states hold it with no reference of their own.
+    uint32_t kept = 0;
 
     TListEntry() = default;
     TListEntry(const TListEntry&) = delete;
@@ -103,15 +107,26 @@ public:
         TListEntry<T>& entry = obj.*E;
         if (!entry.owner) return;
         static_cast<TObjectList*>(entry.owner)->Unlink(obj);
-        kinetra::ReleaseDeferral::Release(std::move(entry.hold));
+        if (!entry.kept) kinetra::ReleaseDeferral::Release(std::move(entry.hold));
     }
+
+    ///@{
+    /// A saved state lists obj from Keep to its Unkeep: obj keeps the list's
+    /// reference when it leaves the list meanwhile, and lets it go at the
+    /// last Unkeep if it is in no list then.
+    static void Keep(T& obj) { ++(obj.*E).kept; }
+    static void Unkeep(T& obj) {
+        TListEntry<T>& entry = obj.*E;
+        if (--entry.kept == 0 && !entry.owner) kinetra::ReleaseDeferral::Release(std::move(entry.hold));
+    }
+    ///@}
 
     /// Empties the list, releasing every member.
     void Clear() {
         while (head_) {
             T& obj = *head_;
             Unlink(obj);
-            kinetra::ReleaseDeferral::Release(std::move((obj.*E).hold));
+            if (!(obj.*E).kept) kinetra::ReleaseDeferral::Release(std::move((obj.*E).hold));
         }
     }
 

@@ -35,13 +35,27 @@ private:
     uint64_t hash_ = 14695981039346656037ull;
 };
 
-int32_t PlaceOf(const WorldRoster& roster, const std::shared_ptr<TMass>& m) {
-    if (!m) return -1;
-    const auto slot = static_cast<size_t>(m->Slot());
-    if (slot >= roster.placeOfSlot.size()) return -1;
-    const int32_t place = roster.placeOfSlot[slot];
-    return place >= 0 && roster.masses[static_cast<size_t>(place)] == m ? place : -1;
-}
+// The masses' places in the roster by their slots (-1 for none), and a
+// mass's place there.
+struct Places {
+    const WorldRoster& roster;
+    std::vector<int32_t> ofSlot;
+
+    explicit Places(const WorldRoster& r) : roster(r) {
+        for (size_t k = 0; k < roster.slots.size(); ++k) {
+            const auto slot = static_cast<size_t>(roster.slots[k]);
+            if (slot >= ofSlot.size()) ofSlot.resize(slot + 1, -1);
+            ofSlot[slot] = static_cast<int32_t>(k);
+        }
+    }
+    int32_t Of(const std::shared_ptr<TMass>& m) const {
+        if (!m) return -1;
+        const auto slot = static_cast<size_t>(m->Slot());
+        if (slot >= ofSlot.size()) return -1;
+        const int32_t place = ofSlot[slot];
+        return place >= 0 && roster.Mass(static_cast<size_t>(place)) == m.get() ? place : -1;
+    }
+};
 
 }  // namespace
 
@@ -56,22 +70,27 @@ uint64_t StateAccess::Hash(const TWorldState& state) {
     h.Float(s.ratiox);
     h.Float(s.ratioy);
 
-    h.Count(state.masses_.size());
-    for (const MassRecord& m : state.masses_) {
-        for (float f : {m.posX, m.posY, m.oldPosX, m.oldPosY, m.mass, m.radius, m.colGroup, m.friction}) h.Float(f);
-        h.Int(m.frozen);
-        h.Int(m.refCounter);
+    const WorldRoster& roster = *state.roster_;
+    h.Count(state.motion_.size());
+    ColumnReader<MASS_COLUMNS> massColumns(*state.massColumns_);
+    for (size_t k = 0; k < state.motion_.size(); ++k) {
+        const MassMotion& m = state.motion_[k];
+        for (float f : {m.posX, m.posY, m.oldPosX, m.oldPosY}) h.Float(f);
+        uint32_t words[MASS_COLUMNS];
+        massColumns.Get(static_cast<uint32_t>(k), words);
+        for (uint32_t w : words) h.Word(w);  // mass, radius, colGroup, friction, frozen, refCounter
     }
 
-    const WorldRoster& roster = *state.roster_;
-    h.Count(state.constraints_.size());
-    for (size_t k = 0; k < state.constraints_.size(); ++k) {
+    const Places places(roster);
+    h.Count(roster.constraints.size());
+    ColumnReader<CONSTRAINT_COLUMNS> constraintColumns(*state.constraintColumns_);
+    for (size_t k = 0; k < roster.constraints.size(); ++k) {
         const TConstraint& c = *roster.constraints[k];
-        h.Int(PlaceOf(roster, c.m[0]));
-        h.Int(PlaceOf(roster, c.m[1]));
-        h.Float(state.constraints_[k].restLength);
-        h.Float(state.constraints_[k].stiffness);
-        h.Int(state.constraints_[k].refCounter);
+        h.Int(places.Of(c.m[0]));
+        h.Int(places.Of(c.m[1]));
+        uint32_t words[CONSTRAINT_COLUMNS];
+        constraintColumns.Get(static_cast<uint32_t>(k), words);
+        for (uint32_t w : words) h.Word(w);  // restLength, stiffness, refCounter
     }
 
     h.Count(state.zones_.size());
@@ -95,8 +114,13 @@ uint64_t StateAccess::Hash(const TWorldState& state) {
     h.Count(state.events_.size());
     h.Word(state.polled_);
     h.Int(state.currentAt_);
-    for (const EventRecord& e : state.events_) {
-        h.Int(e.id);
+    auto odd = state.oddIds_.begin();
+    for (size_t k = 0; k < state.events_.size(); ++k) {
+        const EventRecord& e = state.events_[k];
+        if (odd != state.oddIds_.end() && odd->first == k)
+            h.Int((odd++)->second);
+        else
+            h.Int(UsualId(e.obj2));
         h.Word(e.obj1);
         h.Word(e.obj2);
         h.Float(e.x);

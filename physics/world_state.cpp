@@ -1,6 +1,8 @@
 #include "physics/world_state.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <span>
 #include <utility>
 
 #include "physics/colevent.h"
@@ -14,22 +16,87 @@ namespace kinetra {
 
 namespace {
 
-using MassRecord = StateAccess::MassRecord;
-using ConstraintRecord = StateAccess::ConstraintRecord;
+using MassMotion = StateAccess::MassMotion;
 using ZoneRecord = StateAccess::ZoneRecord;
 using EventRecord = StateAccess::EventRecord;
 
 constexpr uint32_t CELL_MARK = 0x80000000u;
 
 // The roster of the last save or restore, shared by the states taken while
-// no list changes, and each zone's vertex arrays as last saved.
+// no list changes; the masses' and constraints' columns and each zone's
+// vertex arrays as last saved or restored, shared while they do not change;
+// and what the saves of the last roster look codes up in.
 struct RosterCache {
     std::weak_ptr<const WorldRoster> roster;
     const void* lists[3] = {};
     uint64_t stamps[3] = {};
     std::vector<std::weak_ptr<const ZoneGeometry>> geometry;  // by the zone's place
+    std::weak_ptr<const Columns> massColumns, constraintColumns;
+    Columns massScratch, constraintScratch;  // the columns being saved
+    std::weak_ptr<const WorldRoster> indexed;  // the roster of `index`
+    const WorldRoster* indexedAt = nullptr;
 };
 RosterCache cache;
+
+}  // namespace
+
+struct StateAccess::Index {
+    std::vector<int32_t> placeOfSlot;  // a mass's place in the roster by its slot, or -1
+    struct Entry {
+        const TObject* object;
+        uint32_t code;
+    };
+    std::vector<Entry> table;  // a power of two long, at most half full
+
+    static size_t Hash(const TObject* object) {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+    }
+    void Add(const TObject* object, uint32_t code) {
+        const size_t mask = table.size() - 1;
+        size_t at = Hash(object) & mask;
+        while (table[at].object) at = (at + 1) & mask;
+        table[at] = {object, code};
+    }
+    void Prefetch(const TObject* object) const { __builtin_prefetch(&table[Hash(object) & (table.size() - 1)]); }
+    // The object's code, or none (false).
+    bool Find(const TObject* object, uint32_t& code) const {
+        const size_t mask = table.size() - 1;
+        for (size_t at = Hash(object) & mask; table[at].object; at = (at + 1) & mask)
+            if (table[at].object == object) {
+                code = table[at].code;
+                return true;
+            }
+        return false;
+    }
+};
+
+namespace {
+
+StateAccess::Index saveIndex;
+
+}  // namespace
+
+const StateAccess::Index& StateAccess::IndexOf(const std::shared_ptr<const WorldRoster>& shared) {
+    Index& index = saveIndex;
+    const WorldRoster& roster = *shared;
+    if (cache.indexedAt == &roster && !cache.indexed.expired()) return index;
+    index.placeOfSlot.clear();
+    for (size_t k = 0; k < roster.slots.size(); ++k) {
+        const auto slot = static_cast<size_t>(roster.slots[k]);
+        if (slot >= index.placeOfSlot.size()) index.placeOfSlot.resize(slot + 1, -1);
+        index.placeOfSlot[slot] = static_cast<int32_t>(k);
+    }
+    size_t room = 16;
+    while (room < 2 * (roster.slots.size() + roster.zones.size())) room *= 2;
+    index.table.assign(room, Index::Entry{nullptr, 0});
+    for (size_t k = 0; k < roster.slots.size(); ++k) index.Add(roster.Mass(k), static_cast<uint32_t>(k) << 2 | MASS);
+    for (size_t k = 0; k < roster.zones.size(); ++k) index.Add(roster.zones[k], static_cast<uint32_t>(k) << 2 | ZONE);
+    cache.indexed = shared;
+    cache.indexedAt = &roster;
+    return index;
+}
+
+namespace {
 
 void RememberLists(const std::shared_ptr<const WorldRoster>& roster) {
     cache.roster = roster;
@@ -52,24 +119,43 @@ bool ListsAsCached() {
 std::shared_ptr<const WorldRoster> CurrentRoster() {
     if (auto roster = cache.roster.lock(); roster && ListsAsCached()) return roster;
     auto roster = std::make_shared<WorldRoster>();
-    roster->masses = TPhysics::massList->ToArray();
-    roster->constraints = TPhysics::constraintList->ToArray();
-    roster->zones = TPhysics::zoneList->ToArray();
-    roster->slots.reserve(roster->masses.size());
-    for (size_t k = 0; k < roster->masses.size(); ++k) {
-        const auto slot = static_cast<size_t>(roster->masses[k]->Slot());
-        roster->slots.push_back(static_cast<int32_t>(slot));
-        if (slot >= roster->placeOfSlot.size()) roster->placeOfSlot.resize(slot + 1, -1);
-        roster->placeOfSlot[slot] = static_cast<int32_t>(k);
+    roster->slots.reserve(TPhysics::massList->Count());
+    roster->constraints.reserve(TPhysics::constraintList->Count());
+    roster->zones.reserve(TPhysics::zoneList->Count());
+    for (TMass& m : *TPhysics::massList) {
+        roster->slots.push_back(m.Slot());
+        TMassList::Keep(m);
     }
-    size_t room = 16;
-    while (room < 2 * (roster->masses.size() + roster->zones.size())) room *= 2;
-    roster->codes.assign(room, WorldRoster::EMPTY);
-    for (size_t k = 0; k < roster->masses.size(); ++k) roster->AddCode(static_cast<uint32_t>(k) << 2 | StateAccess::MASS);
-    for (size_t k = 0; k < roster->zones.size(); ++k) roster->AddCode(static_cast<uint32_t>(k) << 2 | StateAccess::ZONE);
+    for (TConstraint& c : *TPhysics::constraintList) {
+        roster->constraints.push_back(&c);
+        TConstraintList::Keep(c);
+    }
+    for (TZone& z : *TPhysics::zoneList) {
+        roster->zones.push_back(&z);
+        TZoneList::Keep(z);
+    }
     cache.geometry.clear();
     RememberLists(roster);
     return roster;
+}
+
+// The columns just written to `scratch`, as shared: the last ones when equal.
+std::shared_ptr<const Columns> Shared(const Columns& scratch, std::weak_ptr<const Columns>& last) {
+    if (auto previous = last.lock(); previous && *previous == scratch) return previous;
+    auto made = std::make_shared<const Columns>(scratch);
+    last = made;
+    return made;
+}
+
+// The list's own reference to a member of the roster, which has one while
+// the roster keeps it.
+template <class T>
+std::shared_ptr<T> HoldOf(T* object) {
+    // The shared counts lie just before an object made by make_shared, and
+    // its weak reference to itself at its start: the list's reference, far
+    // into the object, is only for one that nothing shares.
+    if (object->link.hold) return object->link.hold;
+    return object->weak_from_this().lock();
 }
 
 std::shared_ptr<const ZoneGeometry> GeometryOf(const TZone& zone, size_t place) {
@@ -114,23 +200,20 @@ const std::vector<uint32_t>& CellsInUse(TPhysics& w, const std::vector<int32_t>&
     return cells;
 }
 
-// Puts the members of `roster` into `list` in roster order and takes every
-// other member out; nothing when the list is in that order already.
-template <class T, class List>
-void Relist(List& list, const std::vector<std::shared_ptr<T>>& roster) {
-    if (list.Count() == roster.size()) {
+// Puts the members (member(k) for k < count) into `list` in that order and
+// takes every other member out; nothing when the list is in that order
+// already. The members out of the list are kept (TObjectList::Keep) with
+// the list's reference.
+template <class T, class List, class Member>
+void Relist(List& list, size_t count, Member member) {
+    if (list.Count() == count) {
         size_t k = 0;
-        for (T* p = list.First(); p && roster[k].get() == p; p = List::Next(*p)) ++k;
-        if (k == roster.size()) return;
+        for (T* p = list.First(); p && member(k) == p; p = List::Next(*p)) ++k;
+        if (k == count) return;
     }
-    for (const std::shared_ptr<T>& member : roster) {
-        if (list.Contains(*member))
-            list.Refile(*member);
-        else
-            list.Append(member);
-    }
-    // Every member of the roster is at the end now: the others are in front.
-    for (size_t extra = list.Count() - roster.size(); extra > 0; --extra) List::Remove(*list.First());
+    for (size_t k = 0; k < count; ++k) list.Refile(*member(k));
+    // Every member is at the end now: the others are in front.
+    for (size_t extra = list.Count() - count; extra > 0; --extra) List::Remove(*list.First());
 }
 
 }  // namespace
@@ -139,15 +222,15 @@ uint32_t StateAccess::Encoder::Code(const TObject* object) {
     if (!object) return NONE;
     if (object == world) return WORLD;
     uint32_t code;
-    if (roster.FindCode(object, code)) return code;
+    if (index.Find(object, code)) return code;
     return static_cast<uint32_t>(extras.size()) << 2 | EXTRA;
 }
 
 TObject* StateAccess::Object(const TWorldState& state, uint32_t code) {
     const size_t at = code >> 2;
     switch (code & 3) {
-        case MASS: return state.roster_->masses[at].get();
-        case ZONE: return state.roster_->zones[at].get();
+        case MASS: return state.roster_->Mass(at);
+        case ZONE: return state.roster_->zones[at];
         case EXTRA: return state.extras_[at].get();
         default: return code == WORLD ? TPhysics::currentWorld.get() : nullptr;
     }
@@ -156,8 +239,8 @@ TObject* StateAccess::Object(const TWorldState& state, uint32_t code) {
 ObjectPtr StateAccess::Decode(const TWorldState& state, uint32_t code) {
     const size_t at = code >> 2;
     switch (code & 3) {
-        case MASS: return state.roster_->masses[at];
-        case ZONE: return state.roster_->zones[at];
+        case MASS: return HoldOf(state.roster_->Mass(at));
+        case ZONE: return HoldOf(state.roster_->zones[at]);
         case EXTRA: return state.extras_[at];
         default: return code == WORLD ? ObjectPtr(state.world_.lock()) : nullptr;
     }
@@ -173,18 +256,34 @@ void StateAccess::Save(TWorldState& state) {
     state.nextColGroup_ = TMass::nextColGroup;
     state.roster_ = CurrentRoster();
     const WorldRoster& roster = *state.roster_;
+    const Index& index = IndexOf(state.roster_);
 
-    state.masses_.resize(roster.slots.size());
-    for (size_t k = 0; k < roster.slots.size(); ++k) {
-        const MassHot& hot = MassStore::Hot(roster.slots[k]);
-        const MassCold& cold = MassStore::Cold(roster.slots[k]);
-        state.masses_[k] = {hot.posX,   hot.posY,      cold.oldPosX, cold.oldPosY, cold.mass,
-                            hot.radius, hot.colGroup, cold.friction, hot.frozen,   cold.refCounter};
+    const size_t masses = roster.slots.size();
+    state.motion_.resize(masses);
+    {
+        ColumnWriter<MASS_COLUMNS> columns(cache.massScratch);
+        for (size_t k = 0; k < masses; ++k) {
+            const MassHot& hot = MassStore::Hot(roster.slots[k]);
+            const MassCold& cold = MassStore::Cold(roster.slots[k]);
+            state.motion_[k] = {hot.posX, hot.posY, cold.oldPosX, cold.oldPosY};
+            columns.Put({Word(cold.mass), Word(hot.radius), Word(hot.colGroup), Word(cold.friction), Word(hot.frozen),
+                         Word(cold.refCounter)});
+        }
+        columns.Finish();
+        state.massColumns_ = Shared(cache.massScratch, cache.massColumns);
     }
-    state.constraints_.resize(roster.constraints.size());
-    for (size_t k = 0; k < roster.constraints.size(); ++k) {
-        const TConstraint& c = *roster.constraints[k];
-        state.constraints_[k] = {c.restLength, c.stiffness, c.refCounter};
+    {
+        ColumnWriter<CONSTRAINT_COLUMNS> columns(cache.constraintScratch);
+        const size_t count = roster.constraints.size();
+        constexpr size_t AHEAD = 12;
+        for (size_t k = 0; k < count; ++k) {
+            // The constraints lie about the heap; their numbers share a line.
+            if (k + AHEAD < count) __builtin_prefetch(&roster.constraints[k + AHEAD]->restLength);
+            const TConstraint& c = *roster.constraints[k];
+            columns.Put({Word(c.restLength), Word(c.stiffness), Word(static_cast<int32_t>(c.refCounter))});
+        }
+        columns.Finish();
+        state.constraintColumns_ = Shared(cache.constraintScratch, cache.constraintColumns);
     }
     state.zones_.resize(roster.zones.size());
     for (size_t k = 0; k < roster.zones.size(); ++k) {
@@ -194,39 +293,55 @@ void StateAccess::Save(TWorldState& state) {
                            z.imgScaleX, z.imgScaleY, z.ColResponse, GeometryOf(z, k), z.quadTree, z.image};
     }
 
-    Encoder encoder{roster, TPhysics::currentWorld.get(), state.extras_};
+    Encoder encoder{index, TPhysics::currentWorld.get(), state.extras_};
     const std::vector<uint32_t>& cells = CellsInUse(w, roster.slots);
     size_t filed = cells.size();
     for (uint32_t number : cells) filed += CellOf(w, number).Count();
     state.filing_.clear();
     state.filing_.reserve(filed);
     for (uint32_t number : cells) {
-        {
-            const TGridCell& cell = CellOf(w, number);
-            state.filing_.push_back(CELL_MARK | number);
-            cell.ForEachSlot([&](int32_t slot) {
-                const auto at = static_cast<size_t>(slot);
-                if (at < roster.placeOfSlot.size() && roster.placeOfSlot[at] >= 0) {
-                    state.filing_.push_back(static_cast<uint32_t>(roster.placeOfSlot[at]) << 2 | MASS);
-                    return;
-                }
-                TMass* m = MassStore::Cold(slot).owner;
-                state.filing_.push_back(encoder.Code(m));
-                state.extras_.push_back(m->weak_from_this().lock());
-            });
-        }
+        const TGridCell& cell = CellOf(w, number);
+        state.filing_.push_back(CELL_MARK | number);
+        cell.ForEachSlot([&](int32_t slot) {
+            const auto at = static_cast<size_t>(slot);
+            if (at < index.placeOfSlot.size() && index.placeOfSlot[at] >= 0) {
+                state.filing_.push_back(static_cast<uint32_t>(index.placeOfSlot[at]) << 2 | MASS);
+                return;
+            }
+            TMass* m = MassStore::Cold(slot).owner;
+            state.filing_.push_back(encoder.Code(m));
+            state.extras_.push_back(m->weak_from_this().lock());
+        });
     }
 
     const auto& posted = TColEvent::eventQueue.Posted();
     state.events_.resize(posted.size());
+    state.oddIds_.clear();
     state.heldEvents_.clear();
     state.currentAt_ = -1;
+    constexpr size_t AHEAD = 8;
     for (size_t k = 0; k < posted.size(); ++k) {
+        // The events lie over the heap, each over up to three lines with its
+        // shared counts; their objects' codes are in a table of a few hundred
+        // kilobytes.
+        if (k + 2 * AHEAD < posted.size()) {
+            const char* at = reinterpret_cast<const char*>(posted[k + 2 * AHEAD].get());
+            PrefetchSharedCounts(at);
+            __builtin_prefetch(at + 32);
+            __builtin_prefetch(at + 63);
+        }
+        if (k + AHEAD < posted.size()) {
+            const TColEvent& later = *posted[k + AHEAD];
+            index.Prefetch(later.obj1.get());
+            index.Prefetch(later.obj2.get());
+        }
         const TColEvent& ev = *posted[k];
         if (posted[k].use_count() > 1) state.heldEvents_.emplace_back(static_cast<uint32_t>(k), posted[k]);
         if (posted[k] == TColEvent::currentEvent) state.currentAt_ = static_cast<int32_t>(k);
         const uint32_t obj1 = encoder.Code(ev.obj1);
-        state.events_[k] = {ev.id, obj1, encoder.Code(ev.obj2), ev.x, ev.y, ev.force};
+        const uint32_t obj2 = encoder.Code(ev.obj2);
+        state.events_[k] = {obj1, obj2, ev.x, ev.y, ev.force};
+        if (ev.id != UsualId(obj2)) state.oddIds_.emplace_back(static_cast<uint32_t>(k), ev.id);
     }
     state.polled_ = static_cast<uint32_t>(TColEvent::eventQueue.Polled());
     state.current_ = state.currentAt_ < 0 ? TColEvent::currentEvent : nullptr;
@@ -237,8 +352,8 @@ namespace {
 
 // `listed`: the slots of the masses listed before the lists were restored
 // and after, whose cells are the ones in use.
-void RestoreFiling(const TWorldState& state, TPhysics& w, const std::vector<int32_t>& listed,
-                   const std::vector<uint32_t>& filing) {
+void RestoreFiling(const TWorldState& state, const WorldRoster& roster, TPhysics& w,
+                   const std::vector<int32_t>& listed, const std::vector<uint32_t>& filing) {
     // Whether the cells hold what the state files, in its order already.
     const std::vector<uint32_t>& cells = CellsInUse(w, listed);
     size_t at = 0;
@@ -260,18 +375,23 @@ void RestoreFiling(const TWorldState& state, TPhysics& w, const std::vector<int3
 
     // Masses the state does not file leave the grid; the others move to the
     // end of their saved cells in saved order, which leaves each cell in
-    // that order.
-    std::vector<uint8_t> filed(static_cast<size_t>(MassStore::Used()), 0);
-    std::vector<TMass*> masses;
-    masses.reserve(filing.size());
-    for (uint32_t code : filing) {
+    // that order. The masses are found by their slots: the records of the
+    // store, not the objects over the heap.
+    static std::vector<uint8_t> filed;
+    static std::vector<int32_t> slots;
+    filed.assign(static_cast<size_t>(MassStore::Used()), 0);
+    slots.resize(filing.size());
+    for (size_t k = 0; k < filing.size(); ++k) {
+        const uint32_t code = filing[k];
         if (code & CELL_MARK) {
-            masses.push_back(nullptr);
+            slots[k] = -1;
             continue;
         }
-        auto* m = static_cast<TMass*>(StateAccess::Object(state, code));
-        filed[static_cast<size_t>(m->Slot())] = 1;
-        masses.push_back(m);
+        const int32_t slot = (code & 3) == StateAccess::MASS
+                                 ? roster.slots[code >> 2]
+                                 : static_cast<TMass*>(StateAccess::Object(state, code))->Slot();
+        filed[static_cast<size_t>(slot)] = 1;
+        slots[k] = slot;
     }
     std::vector<TMass*> leaving;
     for (uint32_t number : cells)
@@ -280,22 +400,36 @@ void RestoreFiling(const TWorldState& state, TPhysics& w, const std::vector<int3
         });
     for (TMass* m : leaving) TGridCell::Remove(*m);
 
-    TGridCell* cell = nullptr;
-    for (size_t k = 0; k < filing.size(); ++k) {
-        if (filing[k] & CELL_MARK) {
-            cell = &CellOf(w, filing[k] & ~CELL_MARK);
-            continue;
+    // A mass the state files that is in no cell now takes the grid's
+    // reference in its cell; then each cell the state files holds its
+    // masses in saved order, and the other cells in use hold none.
+    constexpr uint32_t COUNT = TPhysics::MAX_GRID * TPhysics::MAX_GRID;
+    uint64_t saved[COUNT / 64] = {};
+    size_t from = 0;
+    uint32_t number = 0;
+    auto refill = [&](size_t end) {
+        if (end == 0) return;
+        TGridCell& cell = CellOf(w, number);
+        const int gx = static_cast<int>(number) / TPhysics::MAX_GRID;
+        const int gy = static_cast<int>(number) % TPhysics::MAX_GRID;
+        for (size_t k = from; k < end; ++k) {
+            MassCold& cold = MassStore::Cold(slots[k]);
+            cold.gridx = gx;
+            cold.gridy = gy;
+            if (!cold.cell) cell.Refile(*cold.owner);
         }
-        TMass& m = *masses[k];
-        MassCold& cold = MassStore::Cold(m.Slot());
-        const uint32_t number = static_cast<uint32_t>(cell - &w.shiftgrid[0][0]);
-        cold.gridx = static_cast<int>(number) / TPhysics::MAX_GRID;
-        cold.gridy = static_cast<int>(number) % TPhysics::MAX_GRID;
-        if (cold.cell)
-            cell->RefileSlot(m.Slot());
-        else
-            cell->Refile(m);
+        cell.Refill(std::span<const int32_t>(slots.data() + from, end - from));
+    };
+    for (size_t k = 0; k < filing.size(); ++k) {
+        if (!(filing[k] & CELL_MARK)) continue;
+        refill(k);
+        number = filing[k] & ~CELL_MARK;
+        saved[number / 64] |= uint64_t{1} << (number % 64);
+        from = k + 1;
     }
+    refill(filing.size());
+    for (uint32_t in : cells)
+        if (!(saved[in / 64] >> (in % 64) & 1)) CellOf(w, in).Refill({});
 }
 
 void RestoreZone(TZone& z, const ZoneRecord& r) {
@@ -328,16 +462,45 @@ struct StateAccess::EventFiller {
     const TWorldState& state;
     const WorldRoster& roster;
     std::vector<std::pair<uint32_t, std::shared_ptr<TColEvent>>>::const_iterator nextHeld;
+    std::vector<std::pair<uint32_t, int32_t>>::const_iterator nextOddId;
 
     template <class T, class U>
-    static void Set(std::shared_ptr<T>& to, const std::shared_ptr<U>& from) {
-        if (to.get() != static_cast<T*>(from.get())) to = from;
+    static void Set(std::shared_ptr<T>& to, U* from) {
+        if (to.get() != from) to = HoldOf(from);
     }
-    void SetObject(uint32_t code, ObjectPtr& to) const {
+    template <class T>
+    void SetDecoded(std::shared_ptr<T>& to, uint32_t code) const {
         switch (code & 3) {
-            case MASS: Set(to, roster.masses[code >> 2]); return;
-            case ZONE: Set(to, roster.zones[code >> 2]); return;
-            default: Set(to, Decode(state, code));
+            case MASS: Set(to, roster.Mass(code >> 2)); return;
+            case ZONE:
+                if constexpr (std::is_same_v<T, TObject>) {
+                    Set(to, roster.zones[code >> 2]);
+                    return;
+                }
+                [[fallthrough]];
+            default: {
+                TObject* object = Object(state, code);
+                if (to.get() != object) to = std::static_pointer_cast<T>(Decode(state, code));
+            }
+        }
+    }
+    // Asks for the lines that taking a reference to the object of a code
+    // reads: the list's reference in the object and the shared counts.
+    void PrefetchHold(uint32_t code) const {
+        switch (code & 3) {
+            case MASS: {
+                const TMass* m = roster.Mass(code >> 2);
+                __builtin_prefetch(&m->link.hold);
+                PrefetchSharedCounts(m);
+                return;
+            }
+            case ZONE: {
+                const TZone* z = roster.zones[code >> 2];
+                __builtin_prefetch(&z->link.hold);
+                PrefetchSharedCounts(z);
+                return;
+            }
+            default: return;
         }
     }
     static std::shared_ptr<TColEvent> Held(const void* context, size_t k) {
@@ -345,15 +508,28 @@ struct StateAccess::EventFiller {
         if (self.nextHeld == self.state.heldEvents_.end() || self.nextHeld->first != k) return nullptr;
         return (self.nextHeld++)->second;
     }
-    static void Fill(const void* context, size_t k, TColEvent& ev) {
+    static void Objects(const void* context, size_t k, const TObject*& obj1, const TObject*& obj2) {
         const auto& self = *static_cast<const EventFiller*>(context);
         const EventRecord& r = self.state.events_[k];
-        ev.id = r.id;
-        if ((r.obj1 & 3) == MASS)
-            Set(ev.obj1, self.roster.masses[r.obj1 >> 2]);
+        obj1 = Object(self.state, r.obj1);
+        obj2 = Object(self.state, r.obj2);
+    }
+    static void Fill(const void* context, size_t k, TColEvent& ev) {
+        auto& self = *static_cast<EventFiller*>(const_cast<void*>(context));
+        // The objects of a later event, whose shared counts it may take.
+        constexpr size_t AHEAD = 8;
+        if (k + AHEAD < self.state.events_.size()) {
+            const EventRecord& later = self.state.events_[k + AHEAD];
+            self.PrefetchHold(later.obj1);
+            self.PrefetchHold(later.obj2);
+        }
+        const EventRecord& r = self.state.events_[k];
+        if (self.nextOddId != self.state.oddIds_.end() && self.nextOddId->first == k)
+            ev.id = (self.nextOddId++)->second;
         else
-            Set(ev.obj1, std::static_pointer_cast<TMass>(Decode(self.state, r.obj1)));
-        self.SetObject(r.obj2, ev.obj2);
+            ev.id = UsualId(r.obj2);
+        self.SetDecoded(ev.obj1, r.obj1);
+        self.SetDecoded(ev.obj2, r.obj2);
         ev.x = r.x;
         ev.y = r.y;
         ev.force = r.force;
@@ -398,32 +574,45 @@ int StateAccess::Restore(const TWorldState& state) {
     if (cache.roster.lock() != state.roster_ || !ListsAsCached()) {
         filedNow = roster.slots;
         for (const TMass& m : *TPhysics::massList) filedNow.push_back(m.Slot());
-        Relist<TMass>(*TPhysics::massList, roster.masses);
-        Relist<TConstraint>(*TPhysics::constraintList, roster.constraints);
-        Relist<TZone>(*TPhysics::zoneList, roster.zones);
+        Relist<TMass>(*TPhysics::massList, roster.slots.size(), [&](size_t k) { return roster.Mass(k); });
+        Relist<TConstraint>(*TPhysics::constraintList, roster.constraints.size(),
+                            [&](size_t k) { return roster.constraints[k]; });
+        Relist<TZone>(*TPhysics::zoneList, roster.zones.size(), [&](size_t k) { return roster.zones[k]; });
     }
 
-    for (size_t k = 0; k < roster.slots.size(); ++k) {
-        const MassRecord& r = state.masses_[k];
-        MassHot& hot = MassStore::Hot(roster.slots[k]);
-        MassCold& cold = MassStore::Cold(roster.slots[k]);
-        hot.posX = r.posX;
-        hot.posY = r.posY;
-        cold.oldPosX = r.oldPosX;
-        cold.oldPosY = r.oldPosY;
-        cold.mass = r.mass;
-        hot.radius = r.radius;
-        hot.colGroup = r.colGroup;
-        cold.friction = r.friction;
-        hot.frozen = r.frozen;
-        cold.refCounter = r.refCounter;
+    {
+        ColumnReader<MASS_COLUMNS> columns(*state.massColumns_);
+        for (size_t k = 0; k < roster.slots.size(); ++k) {
+            const MassMotion& r = state.motion_[k];
+            MassHot& hot = MassStore::Hot(roster.slots[k]);
+            MassCold& cold = MassStore::Cold(roster.slots[k]);
+            uint32_t words[MASS_COLUMNS];
+            columns.Get(static_cast<uint32_t>(k), words);
+            hot.posX = r.posX;
+            hot.posY = r.posY;
+            cold.oldPosX = r.oldPosX;
+            cold.oldPosY = r.oldPosY;
+            cold.mass = FromWord<float>(words[0]);
+            hot.radius = FromWord<float>(words[1]);
+            hot.colGroup = FromWord<float>(words[2]);
+            cold.friction = FromWord<float>(words[3]);
+            hot.frozen = FromWord<int32_t>(words[4]);
+            cold.refCounter = FromWord<int32_t>(words[5]);
+        }
     }
-    for (size_t k = 0; k < roster.constraints.size(); ++k) {
-        TConstraint& c = *roster.constraints[k];
-        const ConstraintRecord& r = state.constraints_[k];
-        c.restLength = r.restLength;
-        c.stiffness = r.stiffness;
-        c.refCounter = r.refCounter;
+    {
+        ColumnReader<CONSTRAINT_COLUMNS> columns(*state.constraintColumns_);
+        const size_t count = roster.constraints.size();
+        constexpr size_t AHEAD = 8;
+        for (size_t k = 0; k < count; ++k) {
+            if (k + AHEAD < count) __builtin_prefetch(&roster.constraints[k + AHEAD]->restLength, 1);
+            TConstraint& c = *roster.constraints[k];
+            uint32_t words[CONSTRAINT_COLUMNS];
+            columns.Get(static_cast<uint32_t>(k), words);
+            c.restLength = FromWord<float>(words[0]);
+            c.stiffness = FromWord<float>(words[1]);
+            c.refCounter = FromWord<int32_t>(words[2]);
+        }
     }
     for (size_t k = 0; k < roster.zones.size(); ++k) {
         TZone& z = *roster.zones[k];
@@ -435,18 +624,22 @@ int StateAccess::Restore(const TWorldState& state) {
             z.AreaChanged();
         }
     }
-    RestoreFiling(state, w, filedNow.empty() ? roster.slots : filedNow, state.filing_);
+    RestoreFiling(state, roster, w, filedNow.empty() ? roster.slots : filedNow, state.filing_);
 
-    EventFiller filler{state, roster, state.heldEvents_.begin()};
-    TColEvent::Requeue(state.events_.size(), state.polled_, &filler, EventFiller::Held, EventFiller::Fill);
+    EventFiller filler{state, roster, state.heldEvents_.begin(), state.oddIds_.begin()};
+    TColEvent::Requeue(state.events_.size(), state.polled_, &filler, EventFiller::Held, EventFiller::Objects,
+                       EventFiller::Fill);
     TColEvent::currentEvent = state.currentAt_ >= 0 ? TColEvent::eventQueue.Posted()[static_cast<size_t>(state.currentAt_)]
                                                     : state.current_;
     TColEvent::postMode = state.postMode_;
 
-    // The lists are the state's roster again: the next save shares it.
+    // The lists are the state's roster again: the next save shares it, and
+    // its columns while they stay as they are.
     RememberLists(state.roster_);
     cache.geometry.clear();
     for (const ZoneRecord& r : state.zones_) cache.geometry.push_back(r.geometry);
+    cache.massColumns = state.massColumns_;
+    cache.constraintColumns = state.constraintColumns_;
     return 0;
 }
 
@@ -459,11 +652,13 @@ size_t TWorldState::Bytes() const {
         const auto holders = static_cast<size_t>(std::max<long>(shared.use_count(), 1));
         return bytes / holders;
     };
-    size_t bytes = sizeof(*this) + masses_.capacity() * sizeof(MassRecord) +
-                   constraints_.capacity() * sizeof(ConstraintRecord) + zones_.capacity() * sizeof(ZoneRecord) +
+    size_t bytes = sizeof(*this) + motion_.capacity() * sizeof(MassMotion) + zones_.capacity() * sizeof(ZoneRecord) +
                    filing_.capacity() * sizeof(uint32_t) + events_.capacity() * sizeof(EventRecord) +
-                   extras_.capacity() * sizeof(ObjectPtr) + heldEvents_.capacity() * sizeof(heldEvents_[0]);
+                   oddIds_.capacity() * sizeof(oddIds_[0]) + extras_.capacity() * sizeof(ObjectPtr) +
+                   heldEvents_.capacity() * sizeof(heldEvents_[0]);
     if (roster_) bytes += share(roster_, roster_->Bytes());
+    if (massColumns_) bytes += share(massColumns_, massColumns_->Bytes());
+    if (constraintColumns_) bytes += share(constraintColumns_, constraintColumns_->Bytes());
     for (const ZoneRecord& r : zones_)
         if (r.geometry) bytes += share(r.geometry, r.geometry->Bytes());
     return bytes;

@@ -20,6 +20,10 @@
 ///   back as the same objects, with the saved values);
 /// - the counter that hands out fresh groups (TMass::nextColGroup).
 ///
+/// The objects of the lists are the state's to keep while it lives: one that
+/// leaves the world's lists after the save keeps the list's reference to it
+/// (TListEntry::kept) until the last state that lists it goes.
+///
 /// Not held: names and body slot numbers (nothing in a step reads them), a
 /// constraint's two masses (fixed when it is made), registered hooks, and the
 /// bodies' own lists of constraints. A body cleared or deactivated after the
@@ -75,6 +79,7 @@ class TQuadTree;
 class TZone;
 
 namespace kinetra {
+struct Columns;
 struct StateAccess;
 struct WorldRoster;
 struct ZoneGeometry;
@@ -85,8 +90,9 @@ struct ZoneGeometry;
 class TWorldState {
 public:
     /// The memory this state holds, in bytes: its own records, plus an equal
-    /// share of the parts it shares with other states (the lists of objects
-    /// and the zones' vertex arrays while they did not change), so that the
+    /// share of the parts it shares with other states (the lists of objects,
+    /// the numbers of masses and constraints that a step does not change,
+    /// and the zones' vertex arrays, while they did not change), so that the
     /// states of a rollback ring add up to the memory of the ring. The
     /// objects themselves are not counted.
     size_t Bytes() const;
@@ -97,14 +103,10 @@ private:
     friend class TPhysics;
     friend struct kinetra::StateAccess;
 
-    // The values of one mass, one constraint, one zone and one event.
-    struct MassRecord {
-        float posX, posY, oldPosX, oldPosY, mass, radius, colGroup, friction;
-        int32_t frozen, refCounter;
-    };
-    struct ConstraintRecord {
-        float restLength, stiffness;
-        int32_t refCounter;
+    // What a step changes of a mass; the mass's other numbers are columns
+    // of a kinetra::Columns.
+    struct MassMotion {
+        float posX, posY, oldPosX, oldPosY;
     };
     struct ZoneRecord {
         int32_t style, blend, colGroup, qtLevel;
@@ -115,9 +117,9 @@ private:
         std::shared_ptr<TImage> image;
     };
     // Objects in an event: a mass or zone of the lists by its place there,
-    // the world, none, or any other object held in `extras`.
+    // the world, none, or any other object held in `extras`. The id is the
+    // usual one for obj2 (StateAccess::UsualId) unless oddIds_ says otherwise.
     struct EventRecord {
-        int32_t id;
         uint32_t obj1, obj2;
         float x, y, force;
     };
@@ -128,18 +130,20 @@ private:
         float drawOffsetX, drawOffsetY, drawScale, centerX, centerY, drawRot, drawIX, drawIY, drawJX, drawJY;
     };
 
-
     std::weak_ptr<TPhysics> world_;
     Settings settings_{};
     int32_t nextColGroup_ = 0;
     std::shared_ptr<const kinetra::WorldRoster> roster_;
-    std::vector<MassRecord> masses_;
-    std::vector<ConstraintRecord> constraints_;
+    std::vector<MassMotion> motion_;
+    // The masses' and the constraints' other numbers, in list order, shared
+    // with the states before and after while they do not change.
+    std::shared_ptr<const kinetra::Columns> massColumns_, constraintColumns_;
     std::vector<ZoneRecord> zones_;
     // Per filled cell: the cell's number (gx * MAX_GRID + gy) with the top
     // bit set, then its masses in filing order by their codes.
     std::vector<uint32_t> filing_;
     std::vector<EventRecord> events_;
+    std::vector<std::pair<uint32_t, int32_t>> oddIds_;  // (event's place, id), by place
     uint32_t polled_ = 0;     // events polled already, from the front
     int32_t currentAt_ = -1;  // the current event's place among events_, or -1
     // The events that something besides the queue held when the state was

@@ -1,61 +1,171 @@
 #pragma once
 // What the saving, restoring and hashing of a world share: the roster of the
-// lists that consecutive states share, the vertex arrays they share, and the
-// codes by which a state names the objects of an event or a grid cell.
+// lists that consecutive states share, the packed columns of the numbers that
+// rarely change, the vertex arrays states share, and the codes by which a
+// state names the objects of an event or a grid cell.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "physics/constraint.h"
 #include "physics/mass.h"
+#include "physics/step/mass_store.h"
 #include "physics/world_state.h"
 #include "physics/zone.h"
 
 namespace kinetra {
 
-// The members of the world's three lists in list order, held, and each
-// mass's place by its mass store slot (-1 where none).
+// The members of the world's three lists in list order: the masses by their
+// mass store slots, the others by address. A roster keeps its members
+// (TObjectList::Keep) from its making to its end, so that the members that
+// leave the lists meanwhile stay alive for a restore.
 struct WorldRoster {
-    std::vector<std::shared_ptr<TMass>> masses;
-    std::vector<std::shared_ptr<TConstraint>> constraints;
-    std::vector<std::shared_ptr<TZone>> zones;
     std::vector<int32_t> slots;  // the masses' slots, in list order
-    std::vector<int32_t> placeOfSlot;
-    // The codes of the masses and zones, found by their addresses: an open
-    // addressing table, so that naming an event's objects reads no object.
-    static constexpr uint32_t EMPTY = ~0u;
-    std::vector<uint32_t> codes;
+    std::vector<TConstraint*> constraints;
+    std::vector<TZone*> zones;
 
-    const TObject* ObjectOf(uint32_t code) const {
-        return (code & 3) == 0 ? static_cast<const TObject*>(masses[code >> 2].get())
-                               : static_cast<const TObject*>(zones[code >> 2].get());
+    WorldRoster() = default;
+    WorldRoster(const WorldRoster&) = delete;
+    WorldRoster& operator=(const WorldRoster&) = delete;
+    ~WorldRoster() {
+        for (int32_t slot : slots) TMassList::Unkeep(*MassStore::Cold(slot).owner);
+        for (TConstraint* c : constraints) TConstraintList::Unkeep(*c);
+        for (TZone* z : zones) TZoneList::Unkeep(*z);
     }
-    void AddCode(uint32_t code) {
-        const size_t mask = codes.size() - 1;
-        size_t at = Hash(ObjectOf(code)) & mask;
-        while (codes[at] != EMPTY) at = (at + 1) & mask;
-        codes[at] = code;
-    }
-    // The object's code, or none (false).
-    bool FindCode(const TObject* object, uint32_t& code) const {
-        const size_t mask = codes.size() - 1;
-        for (size_t at = Hash(object) & mask; codes[at] != EMPTY; at = (at + 1) & mask)
-            if (ObjectOf(codes[at]) == object) {
-                code = codes[at];
-                return true;
-            }
-        return false;
-    }
-    static size_t Hash(const TObject* object) {
-        return static_cast<size_t>((reinterpret_cast<uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
-    }
+
+    TMass* Mass(size_t place) const { return MassStore::Cold(slots[place]).owner; }
 
     size_t Bytes() const {
-        return sizeof(*this) + (masses.capacity() + constraints.capacity() + zones.capacity()) * 16 +
-               (slots.capacity() + placeOfSlot.capacity()) * sizeof(int32_t) + codes.capacity() * sizeof(uint32_t);
+        return sizeof(*this) + slots.capacity() * sizeof(int32_t) +
+               (constraints.capacity() + zones.capacity()) * sizeof(void*);
     }
 };
+
+// Columns of 32-bit words, one word per item in each: the numbers of the
+// masses or constraints that a step does not change. A column is held as
+// runs of equal words (`ends[r]`: the item after run r) unless that takes
+// more room than the words one by one (no ends).
+struct Columns {
+    struct Column {
+        std::vector<uint32_t> ends, words;
+        bool operator==(const Column& o) const { return ends == o.ends && words == o.words; }
+    };
+    std::vector<Column> columns;
+    uint32_t count = 0;
+
+    bool operator==(const Columns& o) const { return count == o.count && columns == o.columns; }
+    size_t Bytes() const {
+        size_t bytes = sizeof(*this) + columns.capacity() * sizeof(Column);
+        for (const Column& c : columns) bytes += (c.ends.capacity() + c.words.capacity()) * sizeof(uint32_t);
+        return bytes;
+    }
+};
+
+template <class T>
+uint32_t Word(T value) {
+    static_assert(sizeof(T) == 4);
+    uint32_t word;
+    std::memcpy(&word, &value, 4);
+    return word;
+}
+template <class T>
+T FromWord(uint32_t word) {
+    static_assert(sizeof(T) == 4);
+    T value;
+    std::memcpy(&value, &word, 4);
+    return value;
+}
+
+// Fills K columns item by item, reusing their storage.
+template <int K>
+class ColumnWriter {
+public:
+    explicit ColumnWriter(Columns& out) : out_(out) {
+        out_.columns.resize(K);
+        for (Columns::Column& c : out_.columns) {
+            c.ends.clear();
+            c.words.clear();
+        }
+        out_.count = 0;
+    }
+    void Put(const uint32_t (&words)[K]) {
+        const uint32_t at = out_.count++;
+        if (at == 0) {
+            for (int c = 0; c < K; ++c) {
+                out_.columns[c].words.push_back(words[c]);
+                last_[c] = words[c];
+            }
+            return;
+        }
+        for (int c = 0; c < K; ++c) {
+            if (words[c] == last_[c]) continue;
+            Columns::Column& column = out_.columns[c];
+            column.ends.push_back(at);
+            column.words.push_back(words[c]);
+            last_[c] = words[c];
+        }
+    }
+    // Closes the last runs; a column of more runs than half its items is
+    // spelt out word by word.
+    void Finish() {
+        const uint32_t count = out_.count;
+        for (Columns::Column& column : out_.columns) {
+            if (count == 0) continue;
+            column.ends.push_back(count);
+            if (column.ends.size() * 2 <= count) continue;
+            std::vector<uint32_t> words(count);
+            uint32_t from = 0;
+            for (size_t r = 0; r < column.ends.size(); ++r) {
+                for (uint32_t k = from; k < column.ends[r]; ++k) words[k] = column.words[r];
+                from = column.ends[r];
+            }
+            column.words.swap(words);
+            column.ends.clear();
+        }
+    }
+
+private:
+    Columns& out_;
+    uint32_t last_[K] = {};  // the word of the last item in each column
+};
+
+// Reads K columns item by item, from the first.
+template <int K>
+class ColumnReader {
+public:
+    explicit ColumnReader(const Columns& in) {
+        for (int c = 0; c < K; ++c) {
+            const Columns::Column& column = in.columns[c];
+            words_[c] = column.words.data();
+            ends_[c] = column.ends.empty() ? nullptr : column.ends.data();
+        }
+    }
+    // The words of item `at`; items are read in order, each once.
+    void Get(uint32_t at, uint32_t (&words)[K]) {
+        for (int c = 0; c < K; ++c) {
+            if (!ends_[c]) {
+                words[c] = words_[c][at];
+                continue;
+            }
+            if (at == *ends_[c]) {
+                ++ends_[c];
+                ++words_[c];
+            }
+            words[c] = *words_[c];
+        }
+    }
+
+private:
+    const uint32_t* words_[K];
+    const uint32_t* ends_[K];
+};
+
+// The columns of a mass (mass, radius, colGroup, friction, frozen,
+// refCounter) and of a constraint (restLength, stiffness, refCounter).
+constexpr int MASS_COLUMNS = 6;
+constexpr int CONSTRAINT_COLUMNS = 3;
 
 // A zone's two vertex arrays as saved.
 struct ZoneGeometry {
@@ -65,8 +175,7 @@ struct ZoneGeometry {
 };
 
 struct StateAccess {
-    using MassRecord = TWorldState::MassRecord;
-    using ConstraintRecord = TWorldState::ConstraintRecord;
+    using MassMotion = TWorldState::MassMotion;
     using ZoneRecord = TWorldState::ZoneRecord;
     using EventRecord = TWorldState::EventRecord;
     using Settings = TWorldState::Settings;
@@ -77,8 +186,23 @@ struct StateAccess {
     static constexpr uint32_t MASS = 0, ZONE = 1, EXTRA = 2, SPECIAL = 3;
     static constexpr uint32_t NONE = SPECIAL, WORLD = 1 << 2 | SPECIAL;
 
+    // The id of an event with this code of its second object unless the
+    // state lists it among the other ids: the one the world step gives.
+    static int32_t UsualId(uint32_t obj2) {
+        switch (obj2 & 3) {
+            case MASS: return 1;  // TColEvent::MASS_MASS
+            case ZONE: return 2;  // TColEvent::MASS_ZONE
+            default: return obj2 == WORLD ? 3 : -1;  // MASS_BOUNDS, MASS_CUSTOM
+        }
+    }
+
+    // The codes of the listed masses and zones by their addresses, for the
+    // saves of one roster: an open addressing table.
+    struct Index;
+    static const Index& IndexOf(const std::shared_ptr<const WorldRoster>& roster);
+
     struct Encoder {
-        const WorldRoster& roster;
+        const Index& index;
         const TObject* world;
         std::vector<ObjectPtr>& extras;
 

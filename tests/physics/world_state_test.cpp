@@ -4,6 +4,7 @@
 // place on the caller's handles; and a restore that cannot work changes
 // nothing.
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -234,6 +235,138 @@ TEST_F(WorldStateTest, RestoringWorksOnTheCallersHandles) {
     EXPECT_EQ(TColEvent::Poll(), nullptr);
 }
 
+// Every number a state holds comes back to the bit, whether the state keeps
+// it for every object alike, in runs of neighbours or one by one, and an
+// event keeps an id other than the one its objects would give it, held by
+// the caller or not.
+TEST_F(WorldStateTest, ARestorePutsBackEveryNumberOfEveryObject) {
+    TPhysics::Create(1000, 1000, 0.1f, 0, 4);
+    auto body = std::make_shared<TBody>();
+    std::vector<std::shared_ptr<TMass>> masses;
+    for (int i = 0; i < 64; ++i) {
+        // Friction alike for all, mass and group in runs, radius one by one.
+        masses.push_back(TMass::Create(10.0f + 7 * i, 20.0f + (i % 5), 1.0f + static_cast<float>(i / 8),
+                                       2.0f + 0.01f * static_cast<float>(i), 0.5f, i < 40 ? -1 : 5));
+        if (i % 5 == 0) masses.back()->Freeze();
+        if (i % 9 == 0) masses.back()->AddRef();
+    }
+    std::vector<std::shared_ptr<TConstraint>> constraints;
+    for (int i = 0; i + 1 < 64; ++i) {
+        constraints.push_back(TConstraint::Create(masses[static_cast<size_t>(i)], masses[static_cast<size_t>(i + 1)],
+                                                  -1, i % 2 ? 0.5f : 0.25f));
+        constraints.back()->Assign(body);
+    }
+    for (auto& m : masses) m->AddRef();
+    for (int k = 0; k < 3; ++k) TPhysics::Update();
+    auto held = TColEvent::Create(masses[0], masses[1], 1, 2, 3);
+    held->id = 7;
+    TColEvent::Emit(held);
+    {
+        auto loose = TColEvent::Create(masses[2], masses[3], 4, 5, 6);
+        loose->id = 9;
+        TColEvent::Emit(loose);
+    }
+
+    using Numbers = std::vector<uint32_t>;
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    };
+    auto numbers = [&] {
+        Numbers out;
+        for (const auto& m : masses)
+            for (uint32_t w : {bits(m->posX), bits(m->posY), bits(m->oldPosX), bits(m->oldPosY), bits(m->mass),
+                               bits(m->radius), bits(m->colGroup), bits(m->friction), static_cast<uint32_t>(m->frozen),
+                               static_cast<uint32_t>(m->refCounter)})
+                out.push_back(w);
+        for (const auto& c : constraints)
+            for (uint32_t w : {bits(c->restLength), bits(c->stiffness), static_cast<uint32_t>(c->refCounter)})
+                out.push_back(w);
+        return out;
+    };
+    const Numbers saved = numbers();
+    const auto state = TPhysics::SaveState();
+
+    for (size_t i = 0; i < masses.size(); ++i) {
+        TMass& m = *masses[i];
+        for (float* f : {&m.posX, &m.posY, &m.oldPosX, &m.oldPosY, &m.mass, &m.radius, &m.colGroup, &m.friction})
+            *f += 1.0f + static_cast<float>(i % 3);
+        m.frozen = !m.frozen;
+        m.refCounter += 2;
+    }
+    for (auto& c : constraints) {
+        c->restLength += 1;
+        c->stiffness = 0.9f;
+        c->refCounter += 1;
+    }
+    held->id = 1;
+    TColEvent::Flush();
+    ASSERT_NE(numbers(), saved);
+
+    ASSERT_EQ(TPhysics::RestoreState(state), 0);
+    EXPECT_EQ(numbers(), saved);
+    EXPECT_EQ(TColEvent::Seek(masses[0], masses[1]), held);
+    EXPECT_EQ(held->id, 7);
+    const auto loose = TColEvent::Seek(masses[2], masses[3]);
+    ASSERT_TRUE(loose);
+    EXPECT_EQ(loose->id, 9);
+    EXPECT_EQ(loose->GetForce(), 6);
+}
+
+// A state holds the objects that leave the world after it was taken for as
+// long as it lives, and no longer: once it goes they end with the last
+// holder, the world's lists if the state put them back there.
+TEST_F(WorldStateTest, AStateHoldsWhatLeftTheWorldWhileItLives) {
+    for (const bool restored : {false, true}) {
+        SCOPED_TRACE(restored ? "restored, then the world freed" : "never restored");
+        Reset();
+        TPhysics::Create(1000, 1000, 0.1f, 0, 4);
+        auto body = std::make_shared<TBody>();
+        auto a = TMass::Create(100, 100, 1, 5, 0.5f, -1);
+        auto b = TMass::Create(130, 100, 1, 5, 0.5f, -1);
+        auto ab = TConstraint::Create(a, b, -1, 1);
+        ab->Assign(body);
+        auto zone = TZone::Create({0, 900, 1000, 900}, TZone::LINE, 1, 1, 3);
+        TPhysics::Update();
+        const std::weak_ptr<TMass> wa = a, wb = b;
+        const std::weak_ptr<TConstraint> wab = ab;
+        const std::weak_ptr<TZone> wzone = zone;
+        auto alive = [&] { return !wa.expired() && !wb.expired() && !wab.expired() && !wzone.expired(); };
+        auto gone = [&] { return wa.expired() && wb.expired() && wab.expired() && wzone.expired(); };
+
+        auto state = TPhysics::SaveState();
+        auto later = TPhysics::SaveState();  // a second state of the same lists
+        body->Clear();
+        zone->Free();
+        body.reset();
+        a.reset();
+        b.reset();
+        ab.reset();
+        zone.reset();
+        TColEvent::Flush();
+        TPhysics::Update();
+        EXPECT_TRUE(alive());
+        later.reset();
+        EXPECT_TRUE(alive());
+
+        if (restored) {
+            ASSERT_EQ(TPhysics::RestoreState(state), 0);
+            state.reset();
+            ASSERT_TRUE(alive());
+            EXPECT_TRUE(TPhysics::massList->Contains(*wa.lock()));
+            EXPECT_TRUE(TPhysics::constraintList->Contains(*wab.lock()));
+            EXPECT_TRUE(TPhysics::zoneList->Contains(*wzone.lock()));
+            TPhysics::Update();
+            TColEvent::Flush();
+            TPhysics::Free();
+        } else {
+            state.reset();
+        }
+        EXPECT_TRUE(gone());
+    }
+}
+
 TEST_F(WorldStateTest, ARestoreThatCannotWorkChangesNothing) {
     EXPECT_EQ(TPhysics::SaveState(), nullptr);
     EXPECT_EQ(TPhysics::StateHash(), 0u);
@@ -283,7 +416,7 @@ TEST_F(WorldStateTest, StatesOfAnUnchangedWorldShareTheirLists) {
     TPhysics::Update();
     const auto second = TPhysics::SaveState();
     EXPECT_LT(first->Bytes() + second->Bytes(), 2 * alone);
-    EXPECT_GT(second->Bytes(), 400u * 40);  // a mass's numbers alone take 40 bytes
+    EXPECT_GT(second->Bytes(), 400u * 16);  // a mass's position and old position alone take 16 bytes
 }
 
 // The hash covers what the step reads: a change of one bit in any part of
