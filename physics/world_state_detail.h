@@ -4,6 +4,7 @@
 // rarely change, the vertex arrays states share, and the codes by which a
 // state names the objects of an event or a grid cell.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -63,19 +64,14 @@ struct Columns {
     }
 };
 
+// A column's word for a 4-byte number, and back, bit for bit.
 template <class T>
 uint32_t Word(T value) {
-    static_assert(sizeof(T) == 4);
-    uint32_t word;
-    std::memcpy(&word, &value, 4);
-    return word;
+    return std::bit_cast<uint32_t>(value);
 }
 template <class T>
 T FromWord(uint32_t word) {
-    static_assert(sizeof(T) == 4);
-    T value;
-    std::memcpy(&value, &word, 4);
-    return value;
+    return std::bit_cast<T>(word);
 }
 
 // Fills K columns item by item, reusing their storage.

@@ -195,14 +195,26 @@ TEST_F(WorldStateTest, StepsAfterARestoreRepeatTheStepsAfterTheSave) {
     }
 }
 
-TEST_F(WorldStateTest, RestoringWorksOnTheCallersHandles) {
+// A world of two masses joined in a body, above a line zone.
+struct TwoMasses {
+    std::shared_ptr<TBody> body = std::make_shared<TBody>();
+    std::shared_ptr<TMass> a, b;
+    std::shared_ptr<TConstraint> ab;
+    std::shared_ptr<TZone> zone;
+};
+TwoMasses MakeTwoMasses() {
     TPhysics::Create(1000, 1000, 0.1f, 0, 4);
-    auto body = std::make_shared<TBody>();
-    auto a = TMass::Create(100, 100, 1, 5, 0.5f, -1);
-    auto b = TMass::Create(130, 100, 1, 5, 0.5f, -1);
-    auto ab = TConstraint::Create(a, b, -1, 1);
-    ab->Assign(body);
-    auto zone = TZone::Create({0, 900, 1000, 900}, TZone::LINE, 1, 1, 3);
+    TwoMasses w;
+    w.a = TMass::Create(100, 100, 1, 5, 0.5f, -1);
+    w.b = TMass::Create(130, 100, 1, 5, 0.5f, -1);
+    w.ab = TConstraint::Create(w.a, w.b, -1, 1);
+    w.ab->Assign(w.body);
+    w.zone = TZone::Create({0, 900, 1000, 900}, TZone::LINE, 1, 1, 3);
+    return w;
+}
+
+TEST_F(WorldStateTest, RestoringWorksOnTheCallersHandles) {
+    auto [body, a, b, ab, zone] = MakeTwoMasses();
     TColEvent::Emit(TColEvent::Create(a, zone, 1, 2, 3));
     const auto polled = TColEvent::Poll();
     const auto state = TPhysics::SaveState();
@@ -321,13 +333,7 @@ TEST_F(WorldStateTest, AStateHoldsWhatLeftTheWorldWhileItLives) {
     for (const bool restored : {false, true}) {
         SCOPED_TRACE(restored ? "restored, then the world freed" : "never restored");
         Reset();
-        TPhysics::Create(1000, 1000, 0.1f, 0, 4);
-        auto body = std::make_shared<TBody>();
-        auto a = TMass::Create(100, 100, 1, 5, 0.5f, -1);
-        auto b = TMass::Create(130, 100, 1, 5, 0.5f, -1);
-        auto ab = TConstraint::Create(a, b, -1, 1);
-        ab->Assign(body);
-        auto zone = TZone::Create({0, 900, 1000, 900}, TZone::LINE, 1, 1, 3);
+        auto [body, a, b, ab, zone] = MakeTwoMasses();
         TPhysics::Update();
         const std::weak_ptr<TMass> wa = a, wb = b;
         const std::weak_ptr<TConstraint> wab = ab;
