@@ -77,6 +77,7 @@ public:
         resting_ = 0;
         restSteps_ = FIRST_REST;
         sharesSeen_ = 0;
+        warmUp_ = WARM_UP;
         measureAlone_ = true;
     }
     void AskEstimates(const std::vector<int>& bandCounts) { estimateBands_ = bandCounts; }
@@ -136,6 +137,7 @@ private:
     // (SplitPlan::CellOf); the bands only read it. Each band notes the turns
     // whose masses it filed elsewhere, on a line of its own.
     std::vector<uint32_t> cells_;
+    int bandsAsked_ = 0;  // by the step
     struct alignas(64) Moves {
         std::vector<std::pair<int32_t, uint32_t>> list;  // turn, new cell
     };
@@ -158,6 +160,8 @@ private:
     static constexpr int SHARES = 7;
     double shares_[SHARES] = {};
     int sharesSeen_ = 0;
+    static constexpr int WARM_UP = 2;  // split steps after a pause that do not count
+    int warmUp_ = WARM_UP;
     alignas(64) std::atomic<bool> abort_{false};  // read by every band on every turn
     std::function<void()> bandTasks_[MAX_BANDS];
     // How much room each band of the log has, as a multiple of what usually
@@ -198,7 +202,13 @@ void SplitStep::TakeCells() {
         const MassCold& cold = MassStore::Cold((*snapshot_)[j]);
         cells_[j] = SplitPlan::CellOf(cold.gridx, cold.gridy);
     }
-    for (Moves& moves : moves_) moves.list.clear();
+    // Room for every turn's move in each band that may take turns: how
+    // many a band notes depends on where the cuts go, which follows the
+    // threads' measured speeds, and a settled scene's steps allocate nothing.
+    for (int band = 0; band < MAX_BANDS; ++band) {
+        moves_[band].list.clear();
+        if (band < bandsAsked_) moves_[band].list.reserve(cells_.size());
+    }
 }
 
 void SplitStep::ApplyMoves() {
@@ -332,10 +342,16 @@ bool SplitStep::Pays(double seconds) {
     // the split may not pay at all.
     const double alone = static_cast<double>(turns_) * static_cast<double>(iterations_) * aloneSeconds_;
     if (!(alone > 0) || !std::isfinite(alone)) return true;
+    // The first steps after a pause pay for waking the helpers and for
+    // lines that went cold meanwhile: they count only when far off paying.
     const double share = seconds / alone;
-    if (share >= 2) return false;  // far off paying: no need to look again
+    if (share >= 3) return false;  // far off paying: no need to look again
+    if (warmUp_ > 0) {
+        --warmUp_;
+        return true;
+    }
     shares_[sharesSeen_++ % SHARES] = share;
-    if (sharesSeen_ < 3) return true;
+    if (sharesSeen_ < SHARES / 2 + 2) return true;
     const int seen = std::min(sharesSeen_, SHARES);
     double sorted[SHARES];
     std::copy(shares_, shares_ + seen, sorted);
@@ -354,6 +370,7 @@ bool SplitStep::RunSplit(int bands) {
     bool slow = false;
     bool shared = false;
     const auto start = std::chrono::steady_clock::now();
+    bandsAsked_ = bands;
     TakeCells();
     for (int n = 0; n < iterations_ && !failed; ++n) {
         log_->BeginIteration();
@@ -386,6 +403,7 @@ bool SplitStep::RunSplit(int bands) {
         // next time, and a rest in case masses keep moving fast.
         if (shortOfRoom && logRoom_ < MAX_ROOM) logRoom_ *= 2;
         resting_ = 16;
+        warmUp_ = WARM_UP;
         ++splitCounts.retried;
     } else if (slow) {
         // Not paying: one thread for a while, then a fresh look at both;
@@ -393,6 +411,7 @@ bool SplitStep::RunSplit(int bands) {
         resting_ = restSteps_;
         restSteps_ = std::min(2 * restSteps_, MAX_REST);
         sharesSeen_ = 0;
+        warmUp_ = WARM_UP;
         measureAlone_ = true;
     } else if (sharesSeen_ >= SHARES) {
         restSteps_ = FIRST_REST;  // it pays again
@@ -428,6 +447,7 @@ bool SplitStep::Run(TPhysics& world, const std::vector<int32_t>& snapshot, const
         RunInOrder();
         measureAlone_ = false;
         splitSteps_ = 0;
+        warmUp_ = WARM_UP;
         return true;
     }
     saved_.Take(world, size_);

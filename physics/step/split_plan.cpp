@@ -111,7 +111,11 @@ void SplitPlan::ShareConstraints(const Relaxation& relaxation) {
         const MassCold& root = MassStore::Cold(bodyOf_[s]);
         bodyBand_[s] = root.cell ? bandOfColumn_[static_cast<size_t>(root.gridx)] : 0;
     }
-    for (auto& list : relax_) list.clear();
+    // Room for them all in each band: the shares follow the cuts.
+    for (int band = 0; band < MAX_BANDS; ++band) {
+        relax_[band].clear();
+        if (band < bands_) relax_[band].reserve(count);
+    }
     for (size_t k = 0; k < count; ++k)
         relax_[bodyBand_[static_cast<size_t>(relaxation.A(k))]].push_back(static_cast<int32_t>(k));
 }
