@@ -137,6 +137,7 @@ void LevelCrates(benchmark::State& state) { PileStep(state, Scene::LEVEL); }
 void ThreadsBare(benchmark::State& state) { PileStep(state, Scene::BARE, static_cast<int>(state.range(1))); }
 void ThreadsOnZone(benchmark::State& state) { PileStep(state, Scene::ON_ZONE, static_cast<int>(state.range(1))); }
 void ThreadsLevel(benchmark::State& state) { PileStep(state, Scene::LEVEL, static_cast<int>(state.range(1))); }
+void ThreadsHooked(benchmark::State& state) { PileStep(state, Scene::HOOKED, static_cast<int>(state.range(1))); }
 void SplitCurve(benchmark::State& state) { PileStep(state, Scene::BARE, static_cast<int>(state.range(1)), true); }
 void ForcedBare(benchmark::State& state) { PileStep(state, Scene::BARE, static_cast<int>(state.range(1)), true); }
 void ForcedOnZone(benchmark::State& state) { PileStep(state, Scene::ON_ZONE, static_cast<int>(state.range(1)), true); }
@@ -158,6 +159,7 @@ PILE_BENCHMARK(LevelCrates)->Arg(250)->Arg(1000)->Arg(4000);
 THREADS_BENCHMARK(ThreadsBare);
 THREADS_BENCHMARK(ThreadsOnZone);
 THREADS_BENCHMARK(ThreadsLevel);
+THREADS_BENCHMARK(ThreadsHooked);
 // Where the split starts to pay: the bare pile from 64 crates (256 masses) up.
 PILE_BENCHMARK(SplitCurve)->ArgsProduct({{64, 128, 256, 512, 1024}, {1, 2}});
 // The three scenes split on every step that can, never resting from it.

@@ -82,18 +82,19 @@ echo "ratio = our median / yardstick median (the yardsticks run on one core); ta
 # The step on one thread and on two, every core allowed: what a user gets
 # from TPhysics::SetThreads(1) and SetThreads(2).
 printf '\nThreads: median ms per step on one thread and on two, every core allowed (%s)\n' "$(date -u '+%Y-%m-%d %H:%M UTC')"
-printf '%-5s %9s %9s %7s %9s %9s %7s %9s %9s %7s\n' N "bare 1T" "bare 2T" ratio "zone 1T" "zone 2T" ratio \
-  "level 1T" "level 2T" ratio
+printf '%-5s %9s %9s %7s %9s %9s %7s %9s %9s %7s %9s %9s %7s\n' N "bare 1T" "bare 2T" ratio "zone 1T" "zone 2T" ratio \
+  "hook 1T" "hook 2T" ratio "level 1T" "level 2T" ratio
 for n in 250 1000 4000; do
   row=()
-  for scene in ThreadsBare ThreadsOnZone ThreadsLevel; do
+  for scene in ThreadsBare ThreadsOnZone ThreadsHooked ThreadsLevel; do
     read -r _ one <<<"$(pile "$scene" "$n/1" all)"
     read -r _ two <<<"$(pile "$scene" "$n/2" all)"
     row+=("$one" "$two" "$(awk -v a="$two" -v b="$one" 'BEGIN { printf "%.2f", a / b }')")
   done
-  printf '%-5s %9.3f %9.3f %7s %9.3f %9.3f %7s %9.3f %9.3f %7s\n' "$n" "${row[@]}"
+  printf '%-5s %9.3f %9.3f %7s %9.3f %9.3f %7s %9.3f %9.3f %7s %9.3f %9.3f %7s\n' "$n" "${row[@]}"
 done
-echo "bare: the crate pile; zone: the pile on a ground zone; level: N crates in the game's level; ratio = 2T / 1T"
+echo "bare: the crate pile; zone: the pile on a ground zone; hook: the pile with a collision hook (its iterations stay on"
+echo "one thread, the rest of the step may not); level: N crates in the game's level; ratio = 2T / 1T"
 echo "targets: at most 0.6 at N = 1000 and 4000, at most 1.0 at N = 250"
 
 # Past two cores, measured, where the machine has them: what SetThreads(4)

@@ -1,12 +1,10 @@
 #include "physics/colevent.h"
 
-#include "physics/step/parallel_for.h"
-#include "physics/step/room.h"
-
 #include <algorithm>
 
 #include "physics/mass.h"
 #include "physics/step/parallel_for.h"
+#include "physics/step/room.h"
 #include "physics/step/step_log.h"
 #include "physics/world.h"
 #include "physics/zone.h"
@@ -93,6 +91,7 @@ void RememberPair(const TMass& mass, const TObject* other, const TMass* otherMas
 }
 
 using kinetra::PrefetchSharedCounts;
+using kinetra::PrefetchSharedObject;
 
 // Contacts a thread queues at a time (see QueueFirstContacts).
 constexpr size_t QUEUED_PIECE = 1024;
@@ -380,27 +379,20 @@ void TColEvent::ReleaseRetired() {
     retiredNext_ = 0;
 }
 
-std::shared_ptr<TColEvent> TColEvent::TakeBack(const TMass& mass, int id, const TObject& other) {
-    return TakeBackWithin(retiredNext_, retired_.size(), mass, id, other);
+bool TColEvent::IsFreeEventOf(const std::shared_ptr<TColEvent>& ev, const TMass& mass, int id,
+                              const TObject& other) {
+    return ev && ev->obj1.get() == &mass && ev->obj2.get() == &other && ev->id == id && ev.use_count() == 1;
 }
 
-std::shared_ptr<TColEvent> TColEvent::TakeBackWithin(size_t& next, size_t last, const TMass& mass, int id,
-                                                     const TObject& other) {
+std::shared_ptr<TColEvent> TColEvent::TakeBack(const TMass& mass, int id, const TObject& other) {
     // A steady scene makes the same contacts in nearly the same order step
     // after step: look a few events past the last one taken back.
     constexpr size_t WINDOW = 16;
-    const size_t end = std::min(last, next + WINDOW);
-    for (size_t k = next; k < end; ++k) {
-        if (k + 2 * PREFETCH_AHEAD < last) {
-            // An event and its shared counts, just before it, span up to three lines.
-            const char* later = reinterpret_cast<const char*>(retired_[k + 2 * PREFETCH_AHEAD].get());
-            PrefetchSharedCounts(later);
-            __builtin_prefetch(later + 32);
-            __builtin_prefetch(later + 63);
-        }
-        const TColEvent& ev = *retired_[k];
-        if (ev.obj1.get() == &mass && ev.obj2.get() == &other && ev.id == id && retired_[k].use_count() == 1) {
-            next = k + 1;
+    const size_t end = std::min(retired_.size(), retiredNext_ + WINDOW);
+    for (size_t k = retiredNext_; k < end; ++k) {
+        if (k + 2 * PREFETCH_AHEAD < retired_.size()) PrefetchSharedObject(retired_[k + 2 * PREFETCH_AHEAD].get());
+        if (IsFreeEventOf(retired_[k], mass, id, other)) {
+            retiredNext_ = k + 1;
             return std::move(retired_[k]);
         }
     }
@@ -464,19 +456,6 @@ private:
 
 EventsByObjects oldEvents;
 
-// An event and its shared counts, just before it, span up to three lines.
-void PrefetchEvent(const TColEvent* ev, int write) {
-    const char* at = reinterpret_cast<const char*>(ev);
-    PrefetchSharedCounts(at);
-    if (write) {
-        __builtin_prefetch(at + 32, 1);
-        __builtin_prefetch(at + 63, 1);
-    } else {
-        __builtin_prefetch(at + 32, 0);
-        __builtin_prefetch(at + 63, 0);
-    }
-}
-
 }  // namespace
 
 void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEvent held, EventObjects objects,
@@ -499,7 +478,7 @@ void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEv
             oldEvents.Add(EventsByObjects::Key(p.outer, p.inner), static_cast<uint32_t>(p.event));
     } else {
         for (size_t j = 0; j < old.size(); ++j) {
-            if (j + 2 * PREFETCH_AHEAD < old.size()) PrefetchEvent(old[j + 2 * PREFETCH_AHEAD].get(), 0);
+            if (j + 2 * PREFETCH_AHEAD < old.size()) PrefetchSharedObject(old[j + 2 * PREFETCH_AHEAD].get());
             const TColEvent& ev = *old[j];
             oldEvents.Add(EventsByObjects::Key(ev.obj1.get(), ev.obj2.get()), static_cast<uint32_t>(j));
         }
@@ -542,7 +521,7 @@ void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEv
             const Ahead& a = ahead[(k + PREFETCH_AHEAD) % RING];
             const int64_t j = oldEvents.First(a.key);
             if (j >= 0 && old[static_cast<size_t>(j)]) {
-                PrefetchEvent(old[static_cast<size_t>(j)].get(), 1);
+                PrefetchSharedObject<1>(old[static_cast<size_t>(j)].get());
             } else {
                 if (a.obj1) PrefetchSharedCounts(a.obj1);
                 if (a.obj2) PrefetchSharedCounts(a.obj2);
@@ -551,7 +530,7 @@ void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEv
         // And for the next old events of other objects, and the shared
         // counts of the objects they will let go.
         if (spare > 2 * PREFETCH_AHEAD && old[spare - 1 - 2 * PREFETCH_AHEAD])
-            PrefetchEvent(old[spare - 1 - 2 * PREFETCH_AHEAD].get(), 1);
+            PrefetchSharedObject<1>(old[spare - 1 - 2 * PREFETCH_AHEAD].get());
         if (spare > PREFETCH_AHEAD) {
             if (const TColEvent* later = old[spare - 1 - PREFETCH_AHEAD].get()) {
                 PrefetchSharedCounts(later->obj1.get());
@@ -665,8 +644,7 @@ size_t TColEvent::QueueFirstContacts(size_t count, int threads, GiveContact cont
             const int32_t at = retiredAt[k];
             if (at >= static_cast<int32_t>(from) && static_cast<size_t>(at) < retired_.size()) {
                 std::shared_ptr<TColEvent>& old = retired_[static_cast<size_t>(at)];
-                if (old && old->obj1.get() == c.mass && old->obj2.get() == c.other && old->id == c.id &&
-                    old.use_count() == 1) {
+                if (IsFreeEventOf(old, *c.mass, c.id, *c.other)) {
                     ev = std::move(old);
                     ev->x = c.x;
                     ev->y = c.y;

@@ -245,10 +245,8 @@ private:
     /// A retired event of exactly this contact, found near the retired events
     /// taken back last, or none.
     static std::shared_ptr<TColEvent> TakeBack(const TMass& mass, int id, const TObject& other);
-    /// The same among retired_[next .. end), looking a few events past
-    /// `next`, which moves past the one taken.
-    static std::shared_ptr<TColEvent> TakeBackWithin(size_t& next, size_t end, const TMass& mass, int id,
-                                                     const TObject& other);
+    /// Whether ev is an event of exactly this contact that nobody else holds.
+    static bool IsFreeEventOf(const std::shared_ptr<TColEvent>& ev, const TMass& mass, int id, const TObject& other);
     /// The event of a pair's first contact in a step: a retired one taken
     /// back, which refers to its objects already, or a spare one.
     static std::shared_ptr<TColEvent> FirstContactEvent(TMass& mass, int id, TObject& other, float x, float y,

@@ -41,13 +41,7 @@ struct Places {
     const WorldRoster& roster;
     std::vector<int32_t> ofSlot;
 
-    explicit Places(const WorldRoster& r) : roster(r) {
-        for (size_t k = 0; k < roster.slots.size(); ++k) {
-            const auto slot = static_cast<size_t>(roster.slots[k]);
-            if (slot >= ofSlot.size()) ofSlot.resize(slot + 1, -1);
-            ofSlot[slot] = static_cast<int32_t>(k);
-        }
-    }
+    explicit Places(const WorldRoster& r) : roster(r) { roster.PlacesBySlot(ofSlot); }
     int32_t Of(const std::shared_ptr<TMass>& m) const {
         if (!m) return -1;
         const auto slot = static_cast<size_t>(m->Slot());

@@ -119,12 +119,9 @@ public:
     // False, having changed nothing, when some mass is unfiled or some filed
     // mass is not listed (or lies in a cell the grid no longer has).
     bool FileAll(TPhysics& w, const std::vector<int32_t>& slots, int threads) {
+        if (kinetra::FiledMasses(w) != slots.size()) return false;
         const int size = std::clamp(w.gridsize, 1, TPhysics::MAX_GRID);
         const auto cells = static_cast<size_t>(size * size);
-        size_t filed = 0;
-        for (int gx = 0; gx < size; ++gx)
-            for (int gy = 0; gy < size; ++gy) filed += w.shiftgrid[gx][gy].Count();
-        if (filed != slots.size()) return false;
         cellOf_.resize(slots.size());
         std::atomic<bool> unfiled{false};
         const int last = size - 1;

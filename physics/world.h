@@ -185,6 +185,15 @@ public:
 
 namespace kinetra {
 
+/// The masses filed in the cells of the world's grid size, holes left out.
+inline size_t FiledMasses(const TPhysics& world) {
+    const int size = std::clamp(world.gridsize, 1, TPhysics::MAX_GRID);
+    size_t filed = 0;
+    for (int gx = 0; gx < size; ++gx)
+        for (int gy = 0; gy < size; ++gy) filed += world.shiftgrid[gx][gy].Count();
+    return filed;
+}
+
 /// TMass::AddToGrid on a slot: files the mass in the cell of its position,
 /// at the end of the cell. The cell's reference to the mass is the caller's.
 inline void FileInGrid(TPhysics& world, int32_t slot) {

@@ -80,12 +80,7 @@ const StateAccess::Index& StateAccess::IndexOf(const std::shared_ptr<const World
     Index& index = saveIndex;
     const WorldRoster& roster = *shared;
     if (cache.indexedAt == &roster && !cache.indexed.expired()) return index;
-    index.placeOfSlot.clear();
-    for (size_t k = 0; k < roster.slots.size(); ++k) {
-        const auto slot = static_cast<size_t>(roster.slots[k]);
-        if (slot >= index.placeOfSlot.size()) index.placeOfSlot.resize(slot + 1, -1);
-        index.placeOfSlot[slot] = static_cast<int32_t>(k);
-    }
+    roster.PlacesBySlot(index.placeOfSlot);
     size_t room = 16;
     while (room < 2 * (roster.slots.size() + roster.zones.size())) room *= 2;
     index.table.assign(room, Index::Entry{nullptr, 0});
@@ -324,12 +319,7 @@ void StateAccess::Save(TWorldState& state) {
         // The events lie over the heap, each over up to three lines with its
         // shared counts; their objects' codes are in a table of a few hundred
         // kilobytes.
-        if (k + 2 * AHEAD < posted.size()) {
-            const char* at = reinterpret_cast<const char*>(posted[k + 2 * AHEAD].get());
-            PrefetchSharedCounts(at);
-            __builtin_prefetch(at + 32);
-            __builtin_prefetch(at + 63);
-        }
+        if (k + 2 * AHEAD < posted.size()) PrefetchSharedObject(posted[k + 2 * AHEAD].get());
         if (k + AHEAD < posted.size()) {
             const TColEvent& later = *posted[k + AHEAD];
             index.Prefetch(later.obj1.get());

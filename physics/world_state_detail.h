@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "physics/colevent.h"
 #include "physics/constraint.h"
 #include "physics/mass.h"
 #include "physics/step/mass_store.h"
@@ -37,6 +38,15 @@ struct WorldRoster {
     }
 
     TMass* Mass(size_t place) const { return MassStore::Cold(slots[place]).owner; }
+    // Each mass's place by its mass store slot, -1 where none.
+    void PlacesBySlot(std::vector<int32_t>& places) const {
+        places.clear();
+        for (size_t k = 0; k < slots.size(); ++k) {
+            const auto slot = static_cast<size_t>(slots[k]);
+            if (slot >= places.size()) places.resize(slot + 1, -1);
+            places[slot] = static_cast<int32_t>(k);
+        }
+    }
 
     size_t Bytes() const {
         return sizeof(*this) + slots.capacity() * sizeof(int32_t) +
@@ -186,9 +196,9 @@ struct StateAccess {
     // state lists it among the other ids: the one the world step gives.
     static int32_t UsualId(uint32_t obj2) {
         switch (obj2 & 3) {
-            case MASS: return 1;  // TColEvent::MASS_MASS
-            case ZONE: return 2;  // TColEvent::MASS_ZONE
-            default: return obj2 == WORLD ? 3 : -1;  // MASS_BOUNDS, MASS_CUSTOM
+            case MASS: return TColEvent::MASS_MASS;
+            case ZONE: return TColEvent::MASS_ZONE;
+            default: return obj2 == WORLD ? TColEvent::MASS_BOUNDS : TColEvent::MASS_CUSTOM;
         }
     }
 

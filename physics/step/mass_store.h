@@ -23,6 +23,15 @@ namespace kinetra {
 inline void PrefetchSharedCounts(const void* object) {
     __builtin_prefetch(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(object) - 16), 1);
 }
+// Asks for an object of up to 64 bytes made by make_shared and its counts,
+// which span up to three lines; Write 1 when it is to be written.
+template <int Write = 0>
+inline void PrefetchSharedObject(const void* object) {
+    const char* at = static_cast<const char*>(object);
+    PrefetchSharedCounts(at);
+    __builtin_prefetch(at + 32, Write);
+    __builtin_prefetch(at + 63, Write);
+}
 
 // Set for good once a mass outside the world's mass list is filed in a grid
 // cell (AddToGrid of an inactive mass): until then every filed mass of the

@@ -56,8 +56,9 @@ static_assert(MAX_BANDS <= ContactLog::MAX_SIDES && MAX_BANDS <= HelperThread::M
 SplitSettings splitSettings;
 SplitCounts splitCounts;
 
-// The threads for a step of this many listed masses.
+// The threads for a step of this many listed masses: 1 below minMasses.
 int ThreadsFor(size_t masses) {
+    if (masses < static_cast<size_t>(std::max(splitSettings.minMasses, 0))) return 1;
     const int threads = SplitThreads();
     if (!splitSettings.rest) return threads;
     const auto enough = static_cast<int>(std::min<size_t>(masses / MASSES_PER_THREAD, 64));
@@ -178,7 +179,6 @@ private:
 SplitStep splitStep;
 
 int SplitStep::BandsFor(size_t masses) const {
-    if (masses < static_cast<size_t>(std::max(splitSettings.minMasses, 0))) return 0;
     const int wanted = std::min({ThreadsFor(masses), MAX_BANDS, MaxBands(size_)});
     int bands = 1;
     while (bands < wanted && HelperThread::Get(bands - 1)) ++bands;
@@ -575,8 +575,7 @@ void EstimateNextStep(const std::vector<int>& bandCounts) { splitStep.AskEstimat
 std::vector<SplitEstimate> GetSplitEstimates() { return splitStep.Estimates(); }
 
 int PieceThreads(size_t masses) {
-    if (masses < static_cast<size_t>(std::max(splitSettings.minMasses, 0)) || splitStep.Resting()) return 1;
-    return std::min(ThreadsFor(masses), HelperThread::MAX_HELPERS + 1);
+    return splitStep.Resting() ? 1 : std::min(ThreadsFor(masses), HelperThread::MAX_HELPERS + 1);
 }
 
 int SplitThreads() {

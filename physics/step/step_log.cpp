@@ -102,10 +102,7 @@ bool StepLog::Begin(TPhysics& world, const std::vector<int32_t>& snapshot) {
     if (world.gridon) {
         // Masses filed but not listed are rare: look for them only when there are some.
         const int size = std::clamp(world.gridsize, 1, TPhysics::MAX_GRID);
-        size_t filed = 0;
-        for (int gx = 0; gx < size; ++gx)
-            for (int gy = 0; gy < size; ++gy) filed += world.shiftgrid[gx][gy].Count();
-        if (filed > snapshot.size()) {
+        if (FiledMasses(world) > snapshot.size()) {
             for (int gx = 0; gx < size; ++gx)
                 for (int gy = 0; gy < size; ++gy)
                     world.shiftgrid[gx][gy].ForEachSlot([](int32_t slot) { logged.Number(slot); });

@@ -204,6 +204,7 @@ TEST_F(SplitStepTest, EventsHeldAcrossASplitStepAreNeverReused) {
         EXPECT_EQ(h.event->obj2.get(), h.other);
         EXPECT_EQ(std::bit_cast<uint32_t>(h.event->force), std::bit_cast<uint32_t>(h.force));
         EXPECT_EQ(std::bit_cast<uint32_t>(h.event->x), std::bit_cast<uint32_t>(h.x));
+        EXPECT_EQ(std::bit_cast<uint32_t>(h.event->y), std::bit_cast<uint32_t>(h.y));
     }
 }
 
