@@ -71,13 +71,12 @@ const std::vector<TConstraint*>& ItemsOf(const TConstraintList& list) {
     return constraintOrder.items;
 }
 
-// The constraint list of the moment, as the iterations relax it.
-void ReadRelaxation() {
+// The constraint list of the moment, as the iterations relax it, read on
+// up to `threads` threads.
+void ReadRelaxation(int threads = 1) {
     static const std::vector<TConstraint*> none;
     const TConstraintList* constraints = TPhysics::constraintList.get();
-    const TMassList* masses = TPhysics::massList.get();
-    relaxation.Read(constraints ? ItemsOf(*constraints) : none,
-                    kinetra::PieceThreads(masses ? masses->Count() : 0));
+    relaxation.Read(constraints ? ItemsOf(*constraints) : none, threads);
 }
 
 // Integrates every free mass among `slots`: each on its own, so in pieces
@@ -108,6 +107,20 @@ bool ZonesLetSplit() {
         if (!z->RunsNoOutsideCode()) return false;
     for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) z->PrepareTouches();
     return true;
+}
+
+// The threads for the parts of this step that split into pieces. Only a
+// step whose iterations may split shares them: when the iterations stay on
+// this thread, whatever a helper wrote (every mass moved and filed, the
+// events filled) would have to come back to this core, which costs more
+// than the helper saved (the pile with a collision hook took 1.2 to 1.35
+// times as long on two threads).
+int PieceThreadsOfStep(const TPhysics& world, size_t masses) {
+    if (!world.gridon || platform::HasHooks(TColEvent::colHookId)) return 1;
+    if (const TZoneList* zones = TPhysics::zoneList.get())
+        for (TZone* z = zones->First(); z; z = TZoneList::Next(*z))
+            if (!z->RunsNoOutsideCode()) return 1;
+    return kinetra::PieceThreads(masses);
 }
 
 // Files every listed mass afresh after the move, as refiling each in list
@@ -275,12 +288,13 @@ int TPhysics::Update() {
         ~HandBack() { kinetra::OutsideCode::Runs(); }
     } handBack;
 
+    int threads = 1;  // for the parts of the step that split into pieces
     // A. Move: integrate every free mass, then file every mass in its cell
     // in list order, which the cells' order follows.
     if (TMassList* masses = massList.get()) {
         TPhysics& w = *currentWorld;
         const std::vector<int32_t>& slots = SlotsOf(*masses);
-        const int threads = kinetra::PieceThreads(slots.size());
+        threads = PieceThreadsOfStep(w, slots.size());
         Integrate(slots, w.gravityX, w.gravityY, threads);
         if (threads < 2 || !filing.FileAll(w, slots, threads))
             for (int32_t slot : slots) Refile(w, slot);
@@ -294,8 +308,8 @@ int TPhysics::Update() {
     // of the caller's either, no outside code can run until the iterations
     // end: a big world's may run split between threads.
     const int iterations = currentWorld ? currentWorld->i : 0;
-    const bool logging = iterations > 0 && massList && StepLog::Begin(*currentWorld, SlotsOf(*massList));
-    if (iterations > 0) ReadRelaxation();
+    const bool logging = iterations > 0 && massList && StepLog::Begin(*currentWorld, SlotsOf(*massList), threads);
+    if (iterations > 0) ReadRelaxation(threads);
     if (logging && currentWorld->gridon && ZonesLetSplit()) {
         const auto& slots = SlotsOf(*massList);
         if (kinetra::RunSplitIterations(*currentWorld, slots, relaxation, iterations, kinetra::SplitTurn)) {

@@ -6,7 +6,6 @@
 #include "physics/colevent.h"
 #include "physics/mass.h"
 #include "physics/step/room.h"
-#include "physics/step/split.h"
 #include "physics/world.h"
 #include "physics/zone.h"
 #include "platform/hooks.h"
@@ -21,6 +20,7 @@ struct Logged {
     std::vector<int32_t> slotOf;   // per number: the slot
     std::vector<TZone*> zones;     // the zones met, by code ZONES - k
     TPhysics* world = nullptr;
+    int threads = 1;  // the contacts are queued on
     bool discard = false;
 
     static constexpr int32_t ZONES = ContactLog::BOUNDS - 1;
@@ -90,7 +90,7 @@ TColEvent::FirstContact Contact(const void* context, size_t k) {
 
 }  // namespace
 
-bool StepLog::Begin(TPhysics& world, const std::vector<int32_t>& snapshot) {
+bool StepLog::Begin(TPhysics& world, const std::vector<int32_t>& snapshot, int threads) {
     if (active || platform::HasHooks(TColEvent::colHookId) || TColEvent::pairIndex.Count() != 0) return false;
     logged.pointOf.resize(static_cast<size_t>(MassStore::Used()), -1);
     for (int32_t slot : snapshot) {
@@ -112,6 +112,7 @@ bool StepLog::Begin(TPhysics& world, const std::vector<int32_t>& snapshot) {
     if (const TZoneList* zones = TPhysics::zoneList.get())
         for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) logged.ZoneCode(*z);
     logged.world = &world;
+    logged.threads = threads;
     logged.discard = TColEvent::postMode == TColEvent::MODE_DISCARD;
     logged.log.Reset(Points(), TColEvent::postMode == TColEvent::MODE_REPLACE);
     active = true;
@@ -132,7 +133,7 @@ void StepLog::Publish() {
     if (!logged.discard) {
         const std::span<const ContactLog::Record> records = logged.log.Records();
         logged.ExpectRetired(records);
-        logged.lastBase = TColEvent::QueueFirstContacts(records.size(), PieceThreads(logged.slotOf.size()), Contact,
+        logged.lastBase = TColEvent::QueueFirstContacts(records.size(), logged.threads, Contact,
                                                         records.data(), logged.retiredAt.data());
         logged.keys.swap(logged.lastKeys);
     }

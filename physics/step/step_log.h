@@ -26,7 +26,8 @@ public:
     // Starts logging if the step may: numbers the masses whose contacts it
     // may log, the snapshot's first in turn order, then (grid on) every
     // other mass filed in the grid. False when it does not log.
-    static bool Begin(TPhysics& world, const std::vector<int32_t>& snapshot);
+    // `threads`: those the step's contacts may be queued on when handed over.
+    static bool Begin(TPhysics& world, const std::vector<int32_t>& snapshot, int threads = 1);
     // Hands the records to the queue and stops logging; nothing when not logging.
     static void Publish();
     // Forgets every record, to log the step's iterations again from the start.
