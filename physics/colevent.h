@@ -13,8 +13,36 @@
 class TColEvent;
 class TMass;
 class TZone;
+namespace kinetra {
+struct StateAccess;
+}
+
+/// A contact the world step queued, kept as its numbers until something asks
+/// for its event: most of a step's contacts are never looked at one by one,
+/// and making each an object would cost two shared references per contact.
+/// The objects it names stay alive while it is queued (see
+/// kinetra::ReleaseDeferral).
+struct TQueuedContact {
+    TMass* mass;    ///< obj1
+    TObject* other; ///< obj2: a mass, a zone or a world, as `id` says
+    int32_t id;     ///< MASS_MASS, MASS_ZONE or MASS_BOUNDS
+    float x;        ///< the contact point, across
+    float y;        ///< the contact point, down
+    float force;    ///< as summed or replaced over the step
+
+    ///@{
+    /// Shared references to the two objects, as the contact's event holds them.
+    std::shared_ptr<TMass> Mass() const;
+    ObjectPtr Other() const;
+    ///@}
+    /// Whether lists hold both objects (the world's lists, the grid, or the
+    /// current world for MASS_BOUNDS), which let go of them only through
+    /// kinetra::ReleaseDeferral: then the contact may be queued as it is.
+    bool HeldByLists() const;
+};
 
 /// The posted events, in order of first posting; Poll takes from the head.
+/// An event the world step queued is made when it is first asked for.
 class TEventQueue {
 public:
     /// Events still queued (posted since the last flush and not yet polled).
@@ -22,23 +50,38 @@ public:
     /// No event queued.
     bool IsEmpty() const { return head_ == posted_.size(); }
     /// The i-th queued event, 0 at the head.
-    const std::shared_ptr<TColEvent>& operator[](size_t i) const { return posted_[head_ + i]; }
+    const std::shared_ptr<TColEvent>& operator[](size_t i) const { return Made(head_ + i); }
     ///@{
     /// The queued events, head first.
-    auto begin() const { return posted_.begin() + static_cast<std::ptrdiff_t>(head_); }
-    auto end() const { return posted_.end(); }
+    std::vector<std::shared_ptr<TColEvent>>::const_iterator begin() const;
+    auto end() const { return posted_.cend(); }
     ///@}
     /// Every event posted since the last flush, the polled ones first.
-    const std::vector<std::shared_ptr<TColEvent>>& Posted() const { return posted_; }
+    const std::vector<std::shared_ptr<TColEvent>>& Posted() const;
     /// How many of them were polled.
     size_t Polled() const { return head_; }
 
 private:
     friend class TColEvent;
     friend class TPairIndex;
+    friend struct kinetra::StateAccess;
+    /// The event at place k of the posted ones, made now if it is not yet.
+    const std::shared_ptr<TColEvent>& Made(size_t k) const;
+    /// Makes every event from place k on.
+    void MakeFrom(size_t k) const;
+    ///@{
+    /// Appends a made event, or a contact to make one of when asked for;
+    /// returns its place.
+    int32_t Push(std::shared_ptr<TColEvent> event);
+    int32_t Push(const TQueuedContact& contact);
+    ///@}
+
     /// Every event posted since the last flush: the ones before head_ were
     /// polled but stay indexed, and the pair index refers into this array.
-    std::vector<std::shared_ptr<TColEvent>> posted_;
+    /// None where the event is not made yet: contacts_ has its numbers.
+    mutable std::vector<std::shared_ptr<TColEvent>> posted_;
+    std::vector<TQueuedContact> contacts_;  ///< as long as posted_
+    mutable size_t unmade_ = 0;             ///< places of posted_ with none
     size_t head_ = 0;
 };
 
@@ -142,39 +185,29 @@ public:
     static std::shared_ptr<TColEvent> Seek(const ObjectPtr& a, const ObjectPtr& b);
     /// Empties the queue and the pair index; events handed out stay valid.
     static int Flush();
-    /// Flush for the world step: the events only the queue held keep what they
-    /// refer to until ReleaseRetired, so that QueueFirstContact can take one
-    /// back for the same contact without touching any reference count.
-    static void FlushForStep();
-    /// Lets the retired events that were not taken back go to the spare pool.
-    /// The step does so when it ends, or before it runs outside code (a hook,
-    /// a zone response of the caller's), which would otherwise find alive
-    /// what only the previous step's events held.
-    static void ReleaseRetired();
-    /// Hands the step's logged contacts to the queue, lets go of the retired
-    /// events and counts a run of outside code (see OutsideCode): just before
-    /// the step hands control to a hook or to code of the caller's in a zone.
+    /// Hands the step's logged contacts to the queue and counts a run of
+    /// outside code (see OutsideCode): just before the step hands control to
+    /// a hook or to code of the caller's in a zone.
     static void BeforeOutsideCode();
     /// The event Poll took last; none after a Flush or an empty Poll.
     static std::shared_ptr<TColEvent> GetCurrent();
     /// The event to put at place k of a queue put back by Requeue, or none
-    /// for any event nobody else holds.
+    /// where no one else holds it.
     using HeldEvent = std::shared_ptr<TColEvent> (*)(const void* context, size_t k);
-    /// The two objects (obj1, obj2) of the event at place k of a queue put
-    /// back by Requeue.
-    using EventObjects = void (*)(const void* context, size_t k, const TObject*& obj1, const TObject*& obj2);
+    /// Whether the event at place k of a queue put back by Requeue can be
+    /// queued as a contact (its objects are listed in the current world, its
+    /// id the usual one for obj2), which it then fills in.
+    using QueuedAs = bool (*)(const void* context, size_t k, TQueuedContact& contact);
     /// Sets the fields of the event at place k of a queue put back by Requeue.
     using FillEvent = void (*)(const void* context, size_t k, TColEvent& event);
     /// Empties the queue as Flush does, then makes `count` events the events
     /// posted since the flush, the first `polled` of them polled already:
-    /// event k is held(context, k), or when that is none an event nobody
-    /// else holds, and fill(context, k, event) sets its fields. The pair
-    /// index takes each in under its two objects. For putting back a saved
-    /// world (TWorldState): an event of the queue it empties that has the
-    /// objects objects(context, k) names is filled again for place k, and
-    /// the others for the places whose objects no such event has, so that a
-    /// queue put back over a similar one takes few new references.
-    static void Requeue(size_t count, size_t polled, const void* context, HeldEvent held, EventObjects objects,
+    /// event k is held(context, k), or else a queued contact where
+    /// queued(context, k, ...) gives one, or else an event nobody else holds;
+    /// fill(context, k, event) sets the fields of the events. The pair index
+    /// takes each in under its two objects. For putting back a saved world
+    /// (TWorldState).
+    static void Requeue(size_t count, size_t polled, const void* context, HeldEvent held, QueuedAs queued,
                         FillEvent fill);
 
     /// The kind: MASS_MASS, MASS_ZONE, MASS_BOUNDS or MASS_CUSTOM.
@@ -194,78 +227,52 @@ public:
     float GetForce() const { return force; }
 
     /// Create followed by Emit for a contact found by the world step. `other`
-    /// is of the kind `id` names (a TMass, TZone or the current world). The
-    /// event object is made only when something can observe it: a hook is
-    /// registered or the pair is new; otherwise the contact merges straight
-    /// into the queued event of its pair.
+    /// is of the kind `id` names (a TMass, TZone or the current world). With
+    /// a hook registered the event is made and emitted; otherwise the contact
+    /// is queued as a new contact of its pair, or merges straight into the
+    /// queued event of its pair.
     static void EmitContact(TMass& mass, int id, TObject& other, float x, float y, float force);
     /// The same for the mass in a slot of the mass store; otherSlot is the
     /// other mass's slot for MASS_MASS, otherwise -1.
     static void EmitContact(int32_t slot, int id, TObject& other, int32_t otherSlot, float x, float y,
                             float force);
-    /// The queueing part of EmitContact with no hook registered: posts the
-    /// contact as a new event of its pair, or merges it into the pair's event.
-    /// Returns that event.
-    static TColEvent* QueueContact(TMass& mass, int id, TObject& other, float x, float y, float force);
-    /// Queues a contact of the world step as a new event, for a pair that has
-    /// none since the flush; the pair index takes it in when next consulted.
-    static void QueueFirstContact(TMass& mass, int id, TObject& other, float x, float y, float force);
-    /// A first contact that the world step hands over in bulk.
-    struct FirstContact {
-        TMass* mass;     ///< the mass whose turn found it (obj1)
-        int id;          ///< what the mass touched: MASS_MASS, MASS_ZONE or MASS_BOUNDS
-        TObject* other;  ///< that object (obj2)
-        float x;         ///< the contact point, across
-        float y;         ///< the contact point, down
-        float force;     ///< the contact's force, as summed or replaced over the step
-    };
     /// Gives contact k of those handed over, from the caller's context.
-    using GiveContact = FirstContact (*)(const void* context, size_t k);
-    /// QueueFirstContact for contact(context, 0) .. contact(context, count - 1),
-    /// in that order: the events are taken back or filled on up to `threads`
-    /// threads (see kinetra::ParallelFor), so contact is called from any of
-    /// them. retiredAt[k] is where among the events of the last flush
-    /// contact k's event may lie (its index in the queue then), or -1; the
-    /// places given are distinct. Returns the index in the queue of the first.
-    static size_t QueueFirstContacts(size_t count, int threads, GiveContact contact, const void* context,
-                                     const int32_t* retiredAt);
+    using GiveContact = TQueuedContact (*)(const void* context, size_t k);
+    /// Queues contact(context, 0) .. contact(context, count - 1), in that
+    /// order, each of a pair that has no event since the flush; the pair
+    /// index takes them in when next consulted. The contacts are copied on
+    /// up to `threads` threads (see kinetra::ParallelFor), so contact is
+    /// called from any of them.
+    static void QueueFirstContacts(size_t count, int threads, GiveContact contact, const void* context);
 
 private:
+    friend class TEventQueue;
     /// An event nobody else holds, from the ones freed by earlier flushes.
     static std::shared_ptr<TColEvent> NewEvent();
-    /// A spare event filled with one contact of the world step.
-    static std::shared_ptr<TColEvent> ContactEvent(TMass& mass, int id, TObject& other, float x, float y,
-                                                   float force);
-    /// Fills an event with one contact of the world step.
-    static void Fill(TColEvent& ev, TMass& mass, int id, TObject& other, float x, float y, float force);
+    /// A spare event filled with a queued contact.
+    static std::shared_ptr<TColEvent> EventOf(const TQueuedContact& contact);
     static void Merge(TColEvent& queued, float x, float y, float force, int mode);
+    /// Merge into the event or the contact at a place of the queue.
+    static void MergeAt(int32_t place, float x, float y, float force, int mode);
     /// Puts an event nobody else holds back in the spare pool, letting go of
     /// what it refers to; otherwise just lets go of the event.
     static void Recycle(std::shared_ptr<TColEvent>& ev);
-    /// A retired event of exactly this contact, found near the retired events
-    /// taken back last, or none.
-    static std::shared_ptr<TColEvent> TakeBack(const TMass& mass, int id, const TObject& other);
-    /// Whether ev is an event of exactly this contact that nobody else holds.
-    static bool IsFreeEventOf(const std::shared_ptr<TColEvent>& ev, const TMass& mass, int id, const TObject& other);
-    /// The event of a pair's first contact in a step: a retired one taken
-    /// back, which refers to its objects already, or a spare one.
-    static std::shared_ptr<TColEvent> FirstContactEvent(TMass& mass, int id, TObject& other, float x, float y,
-                                                        float force);
-    static void Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot);
+    /// Queues a made event under a slot of the pair index.
+    static int32_t Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot);
     /// Post through the pair index: queues the event, or merges it into the
-    /// queued event of its pair; returns the queued one.
-    static TColEvent* PostByIndex(const std::shared_ptr<TColEvent>& event, int mode);
-    /// Queues an event of the pair (a, b), which has none since the flush;
-    /// the pair index takes it in when next consulted.
-    static TColEvent* QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b);
+    /// queued event of its pair; returns the place of the queued one.
+    static int32_t PostByIndex(const std::shared_ptr<TColEvent>& event, int mode);
+    /// Queues an event, or a contact, of the pair (a, b), which has none
+    /// since the flush; the pair index takes it in when next consulted.
+    /// Returns its place in the queue.
+    static int32_t QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b);
+    static int32_t QueueNew(const TQueuedContact& contact);
+    /// The queueing part of EmitContact with no hook registered, through the
+    /// pair index; returns the place of the pair's event.
+    static int32_t QueueContact(const TQueuedContact& contact);
 
     static inline std::vector<std::shared_ptr<TColEvent>> spare_;
     static inline size_t made_ = 0;  ///< events made for the spare pool so far
-    /// The events of the step's flush, in queue order, still referring to
-    /// their objects; the ones before retiredNext_ are taken back or passed
-    /// over. Those held elsewhere are never taken back.
-    static inline std::vector<std::shared_ptr<TColEvent>> retired_;
-    static inline size_t retiredNext_ = 0;
     /// Every event queued since the flush is in the memos of its masses
     /// (see MassMemo): true until something is queued past them.
     static inline bool memosComplete_ = true;

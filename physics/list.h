@@ -28,15 +28,33 @@ namespace kinetra {
 /// state of one list even across lists made at a reused address.
 inline uint64_t listChangeStamp = 0;
 
+///
+/// The event queue names the objects of the contacts it holds by plain
+/// pointers (TEventQueue): while it holds any, what is let go of outside a
+/// step, and what a step let go of, stays alive until the queue's next
+/// flush, as one of those contacts may name it.
 struct ReleaseDeferral {
     static inline int depth = 0;
     static inline std::vector<std::shared_ptr<void>> parked;
+    static inline bool queueNamesObjects = false;
+    /// What the queue keeps alive; at exit, what it releases ends at once.
+    struct Kept : std::vector<std::shared_ptr<void>> {
+        ~Kept() {
+            queueNamesObjects = false;
+            std::vector<std::shared_ptr<void>> last;
+            last.swap(*this);
+        }
+    };
+    static inline Kept keptForQueue;
 
     ReleaseDeferral() { ++depth; }
     ~ReleaseDeferral() {
         if (--depth != 0 || parked.empty()) return;
         std::vector<std::shared_ptr<void>> batch;
         batch.swap(parked);
+        if (queueNamesObjects) {
+            for (auto& ref : batch) keptForQueue.push_back(std::move(ref));
+        }
         batch.clear();  // may end objects; depth is 0, so nothing parks now
         if (parked.empty()) parked.swap(batch);  // keep the storage for the next step
     }
@@ -48,9 +66,21 @@ struct ReleaseDeferral {
         if (!ref) return;
         if (depth > 0) {
             parked.push_back(std::move(ref));
+        } else if (queueNamesObjects) {
+            keptForQueue.push_back(std::move(ref));
         } else {
             std::shared_ptr<T> gone = std::move(ref);  // may end the object
         }
+    }
+
+    /// For the queue's flush, once it names no object any more.
+    static void ReleaseKeptForQueue() {
+        queueNamesObjects = false;
+        if (keptForQueue.empty()) return;
+        std::vector<std::shared_ptr<void>> batch;
+        batch.swap(keptForQueue);
+        batch.clear();  // may end objects, whose own releases go on as usual
+        if (keptForQueue.empty()) keptForQueue.swap(batch);
     }
 };
 

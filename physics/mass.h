@@ -142,6 +142,8 @@ public:
 
     /// The mass's records in the mass store.
     int32_t Slot() const { return slot_; }
+    /// Whether a list or a grid cell holds the mass.
+    bool HeldByLists() const { return link.hold || cellHold_; }
 
 private:
     friend class TGridCell;

@@ -301,7 +301,7 @@ int TPhysics::Update() {
     }
 
     // B. The previous step's events go here.
-    TColEvent::FlushForStep();
+    TColEvent::Flush();
 
     // C. Solver iterations. While nothing outside the library can see the
     // queue, the contacts go to the step's log. With no zone that runs code
@@ -314,7 +314,6 @@ int TPhysics::Update() {
         const auto& slots = SlotsOf(*massList);
         if (kinetra::RunSplitIterations(*currentWorld, slots, relaxation, iterations, kinetra::SplitTurn)) {
             StepLog::Publish();
-            TColEvent::ReleaseRetired();
             return 0;
         }
     }
@@ -358,7 +357,6 @@ int TPhysics::Update() {
     snapshot.clear();
     if (snapshot.capacity() > snapshotStore.capacity()) snapshot.swap(snapshotStore);
     if (logging) StepLog::Publish();  // unless outside code took the records already
-    TColEvent::ReleaseRetired();
     return 0;
 }
 

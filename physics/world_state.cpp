@@ -270,7 +270,7 @@ void StateAccess::Save(TWorldState& state) {
     {
         ColumnWriter<CONSTRAINT_COLUMNS> columns(cache.constraintScratch);
         const size_t count = roster.constraints.size();
-        constexpr size_t AHEAD = 12;
+        constexpr size_t AHEAD = 32;
         for (size_t k = 0; k < count; ++k) {
             // The constraints lie about the heap; their numbers share a line.
             if (k + AHEAD < count) __builtin_prefetch(&roster.constraints[k + AHEAD]->restLength);
@@ -309,29 +309,49 @@ void StateAccess::Save(TWorldState& state) {
         });
     }
 
-    const auto& posted = TColEvent::eventQueue.Posted();
+    // The queue's events, read as they are: a contact not made an event
+    // yet is saved from its numbers.
+    const auto& posted = TColEvent::eventQueue.posted_;
+    const auto& contacts = TColEvent::eventQueue.contacts_;
     state.events_.resize(posted.size());
     state.oddIds_.clear();
     state.heldEvents_.clear();
     state.currentAt_ = -1;
     constexpr size_t AHEAD = 8;
     for (size_t k = 0; k < posted.size(); ++k) {
-        // The events lie over the heap, each over up to three lines with its
-        // shared counts; their objects' codes are in a table of a few hundred
+        // A made event lies over the heap, over up to three lines with its
+        // shared counts; the objects' codes are in a table of a few hundred
         // kilobytes.
-        if (k + 2 * AHEAD < posted.size()) PrefetchSharedObject(posted[k + 2 * AHEAD].get());
+        if (k + 2 * AHEAD < posted.size() && posted[k + 2 * AHEAD]) PrefetchSharedObject(posted[k + 2 * AHEAD].get());
         if (k + AHEAD < posted.size()) {
-            const TColEvent& later = *posted[k + AHEAD];
-            index.Prefetch(later.obj1.get());
-            index.Prefetch(later.obj2.get());
+            if (const TColEvent* later = posted[k + AHEAD].get()) {
+                index.Prefetch(later->obj1.get());
+                index.Prefetch(later->obj2.get());
+            } else {
+                index.Prefetch(contacts[k + AHEAD].mass);
+                index.Prefetch(contacts[k + AHEAD].other);
+            }
         }
-        const TColEvent& ev = *posted[k];
-        if (posted[k].use_count() > 1) state.heldEvents_.emplace_back(static_cast<uint32_t>(k), posted[k]);
-        if (posted[k] == TColEvent::currentEvent) state.currentAt_ = static_cast<int32_t>(k);
-        const uint32_t obj1 = encoder.Code(ev.obj1);
-        const uint32_t obj2 = encoder.Code(ev.obj2);
-        state.events_[k] = {obj1, obj2, ev.x, ev.y, ev.force};
-        if (ev.id != UsualId(obj2)) state.oddIds_.emplace_back(static_cast<uint32_t>(k), ev.id);
+        uint32_t obj1, obj2;
+        int32_t id;
+        if (!posted[k]) {
+            const TQueuedContact& c = contacts[k];
+            obj1 = encoder.Code(c.mass);
+            if ((obj1 & 3) == EXTRA) state.extras_.push_back(c.Mass());
+            obj2 = encoder.Code(c.other);
+            if ((obj2 & 3) == EXTRA) state.extras_.push_back(c.Other());
+            id = c.id;
+            state.events_[k] = {obj1, obj2, c.x, c.y, c.force};
+        } else {
+            const TColEvent& ev = *posted[k];
+            if (posted[k].use_count() > 1) state.heldEvents_.emplace_back(static_cast<uint32_t>(k), posted[k]);
+            if (posted[k] == TColEvent::currentEvent) state.currentAt_ = static_cast<int32_t>(k);
+            obj1 = encoder.Code(ev.obj1);
+            obj2 = encoder.Code(ev.obj2);
+            id = ev.id;
+            state.events_[k] = {obj1, obj2, ev.x, ev.y, ev.force};
+        }
+        if (id != UsualId(obj2)) state.oddIds_.emplace_back(static_cast<uint32_t>(k), id);
     }
     state.polled_ = static_cast<uint32_t>(TColEvent::eventQueue.Polled());
     state.current_ = state.currentAt_ < 0 ? TColEvent::currentEvent : nullptr;
@@ -474,45 +494,30 @@ struct StateAccess::EventFiller {
             }
         }
     }
-    // Asks for the lines that taking a reference to the object of a code
-    // reads: the list's reference in the object and the shared counts.
-    void PrefetchHold(uint32_t code) const {
-        switch (code & 3) {
-            case MASS: {
-                const TMass* m = roster.Mass(code >> 2);
-                __builtin_prefetch(&m->link.hold);
-                PrefetchSharedCounts(m);
-                return;
-            }
-            case ZONE: {
-                const TZone* z = roster.zones[code >> 2];
-                __builtin_prefetch(&z->link.hold);
-                PrefetchSharedCounts(z);
-                return;
-            }
-            default: return;
-        }
-    }
     static std::shared_ptr<TColEvent> Held(const void* context, size_t k) {
         auto& self = *static_cast<EventFiller*>(const_cast<void*>(context));
         if (self.nextHeld == self.state.heldEvents_.end() || self.nextHeld->first != k) return nullptr;
         return (self.nextHeld++)->second;
     }
-    static void Objects(const void* context, size_t k, const TObject*& obj1, const TObject*& obj2) {
+    // An event of listed objects with its usual id goes back as a contact.
+    static bool Queued(const void* context, size_t k, TQueuedContact& contact) {
         const auto& self = *static_cast<const EventFiller*>(context);
         const EventRecord& r = self.state.events_[k];
-        obj1 = Object(self.state, r.obj1);
-        obj2 = Object(self.state, r.obj2);
+        if ((r.obj1 & 3) != MASS) return false;
+        if (self.nextOddId != self.state.oddIds_.end() && self.nextOddId->first == k) return false;
+        TObject* other;
+        switch (r.obj2 & 3) {
+            case MASS: other = self.roster.Mass(r.obj2 >> 2); break;
+            case ZONE: other = self.roster.zones[r.obj2 >> 2]; break;
+            default:
+                if (r.obj2 != WORLD) return false;
+                other = TPhysics::currentWorld.get();
+        }
+        contact = {self.roster.Mass(r.obj1 >> 2), other, UsualId(r.obj2), r.x, r.y, r.force};
+        return true;
     }
     static void Fill(const void* context, size_t k, TColEvent& ev) {
         auto& self = *static_cast<EventFiller*>(const_cast<void*>(context));
-        // The objects of a later event, whose shared counts it may take.
-        constexpr size_t AHEAD = 8;
-        if (k + AHEAD < self.state.events_.size()) {
-            const EventRecord& later = self.state.events_[k + AHEAD];
-            self.PrefetchHold(later.obj1);
-            self.PrefetchHold(later.obj2);
-        }
         const EventRecord& r = self.state.events_[k];
         if (self.nextOddId != self.state.oddIds_.end() && self.nextOddId->first == k)
             ev.id = (self.nextOddId++)->second;
@@ -593,7 +598,7 @@ int StateAccess::Restore(const TWorldState& state) {
     {
         ColumnReader<CONSTRAINT_COLUMNS> columns(*state.constraintColumns_);
         const size_t count = roster.constraints.size();
-        constexpr size_t AHEAD = 8;
+        constexpr size_t AHEAD = 32;
         for (size_t k = 0; k < count; ++k) {
             if (k + AHEAD < count) __builtin_prefetch(&roster.constraints[k + AHEAD]->restLength, 1);
             TConstraint& c = *roster.constraints[k];
@@ -617,9 +622,9 @@ int StateAccess::Restore(const TWorldState& state) {
     RestoreFiling(state, roster, w, filedNow.empty() ? roster.slots : filedNow, state.filing_);
 
     EventFiller filler{state, roster, state.heldEvents_.begin(), state.oddIds_.begin()};
-    TColEvent::Requeue(state.events_.size(), state.polled_, &filler, EventFiller::Held, EventFiller::Objects,
+    TColEvent::Requeue(state.events_.size(), state.polled_, &filler, EventFiller::Held, EventFiller::Queued,
                        EventFiller::Fill);
-    TColEvent::currentEvent = state.currentAt_ >= 0 ? TColEvent::eventQueue.Posted()[static_cast<size_t>(state.currentAt_)]
+    TColEvent::currentEvent = state.currentAt_ >= 0 ? TColEvent::eventQueue.Made(static_cast<size_t>(state.currentAt_))
                                                     : state.current_;
     TColEvent::postMode = state.postMode_;
 

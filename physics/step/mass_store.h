@@ -74,10 +74,11 @@ struct alignas(64) MassMemo {
     uint32_t count = 0;  // entries, here and in the pool
     int32_t more = -1;   // the first block of the others, and
     int32_t last = -1;   // the last
-    static constexpr int SIZE = 3;
+    static constexpr int SIZE = 4;  // a line in all
     const TObject* other[SIZE] = {};
-    TColEvent* event[SIZE] = {};
+    int32_t event[SIZE] = {};  // the event's place in the queue
 };
+static_assert(sizeof(MassMemo) == 64);
 
 class MassStore {
 public:

@@ -35,39 +35,12 @@ struct Logged {
     int32_t PointOf(int32_t slot) const {
         return slot >= 0 && static_cast<size_t>(slot) < pointOf.size() ? pointOf[static_cast<size_t>(slot)] : -1;
     }
-    int32_t ZoneCode(TZone& zone) {
+    void NumberZone(TZone& zone) { zones.push_back(&zone); }
+    // The code of a zone numbered by Begin, or -1: the queue names only
+    // listed zones (see TQueuedContact::HeldByLists).
+    int32_t ZoneCode(const TZone& zone) const {
         const auto k = static_cast<int32_t>(std::find(zones.begin(), zones.end(), &zone) - zones.begin());
-        if (static_cast<size_t>(k) == zones.size()) zones.push_back(&zone);
-        return ZONES - k;
-    }
-    // Where each record's pair lies among the last step's records, which
-    // the queue keeps as its retired events until this step's are queued: a
-    // steady scene logs the same pairs in nearly the same order step after
-    // step, so a few keys past the last one found. Keys name the masses by
-    // slot, as points are numbered afresh each step.
-    std::vector<int64_t> keys, lastKeys;  // this step's and the last one's
-    size_t lastBase = 0;                  // where the last step's records went in the queue
-    std::vector<int32_t> retiredAt;
-
-    int64_t Key(const ContactLog::Record& r) const {
-        const int32_t other = r.b >= 0 ? slotOf[static_cast<size_t>(r.b)] : r.b;
-        return static_cast<int64_t>(slotOf[static_cast<size_t>(r.a)]) << 32 | static_cast<uint32_t>(other);
-    }
-    void ExpectRetired(std::span<const ContactLog::Record> records) {
-        constexpr size_t WINDOW = 16;
-        ResizeWithRoom(keys, records.size());
-        ResizeWithRoom(retiredAt, records.size());
-        size_t next = 0;
-        for (size_t k = 0; k < records.size(); ++k) {
-            const int64_t key = keys[k] = Key(records[k]);
-            retiredAt[k] = -1;
-            for (size_t i = next; i < std::min(lastKeys.size(), next + WINDOW); ++i) {
-                if (lastKeys[i] != key) continue;
-                retiredAt[k] = static_cast<int32_t>(lastBase + i);
-                next = i + 1;
-                break;
-            }
-        }
+        return static_cast<size_t>(k) == zones.size() ? -1 : ZONES - k;
     }
     void Forget() {
         for (int32_t slot : slotOf) pointOf[static_cast<size_t>(slot)] = -1;
@@ -80,12 +53,12 @@ Logged logged;
 TMass* Owner(int32_t point) { return MassStore::Cold(logged.slotOf[static_cast<size_t>(point)]).owner; }
 
 // Record k of the records at `context`, as the queue takes it.
-TColEvent::FirstContact Contact(const void* context, size_t k) {
+TQueuedContact Contact(const void* context, size_t k) {
     const ContactLog::Record& r = static_cast<const ContactLog::Record*>(context)[k];
-    if (r.b >= 0) return {Owner(r.a), TColEvent::MASS_MASS, Owner(r.b), r.x, r.y, r.force};
-    if (r.b == ContactLog::BOUNDS) return {Owner(r.a), TColEvent::MASS_BOUNDS, logged.world, r.x, r.y, r.force};
+    if (r.b >= 0) return {Owner(r.a), Owner(r.b), TColEvent::MASS_MASS, r.x, r.y, r.force};
+    if (r.b == ContactLog::BOUNDS) return {Owner(r.a), logged.world, TColEvent::MASS_BOUNDS, r.x, r.y, r.force};
     TZone* zone = logged.zones[static_cast<size_t>(Logged::ZONES - r.b)];
-    return {Owner(r.a), TColEvent::MASS_ZONE, zone, r.x, r.y, r.force};
+    return {Owner(r.a), zone, TColEvent::MASS_ZONE, r.x, r.y, r.force};
 }
 
 }  // namespace
@@ -110,7 +83,7 @@ bool StepLog::Begin(TPhysics& world, const std::vector<int32_t>& snapshot, int t
     }
     // The zones numbered up front: a split step's threads log their contacts at once.
     if (const TZoneList* zones = TPhysics::zoneList.get())
-        for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) logged.ZoneCode(*z);
+        for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) logged.NumberZone(*z);
     logged.world = &world;
     logged.threads = threads;
     logged.discard = TColEvent::postMode == TColEvent::MODE_DISCARD;
@@ -132,10 +105,7 @@ void StepLog::Publish() {
     active = false;
     if (!logged.discard) {
         const std::span<const ContactLog::Record> records = logged.log.Records();
-        logged.ExpectRetired(records);
-        logged.lastBase = TColEvent::QueueFirstContacts(records.size(), logged.threads, Contact,
-                                                        records.data(), logged.retiredAt.data());
-        logged.keys.swap(logged.lastKeys);
+        TColEvent::QueueFirstContacts(records.size(), logged.threads, Contact, records.data());
     }
     logged.Forget();
 }
@@ -151,7 +121,7 @@ bool StepLog::Take(int32_t slot, int id, TObject& other, int32_t otherSlot, floa
                       : id == TColEvent::MASS_ZONE ? logged.ZoneCode(static_cast<TZone&>(other))
                                                    : -1;
     if (a < 0 || b == -1) {
-        // A mass the log did not number: the queue takes over from here.
+        // A mass or zone the log did not number: the queue takes over from here.
         Publish();
         return false;
     }

@@ -35,8 +35,8 @@ TEST_F(LifetimeTest, FreedWorldReleasesItselfAndItsMasses) {
     EXPECT_TRUE(world.expired());
 }
 
-// The step takes its previous events back for the same contacts; the ones it
-// does not take back must let go of their masses by the end of the step.
+// Masses that left the world while the queue named them end with the next
+// step's flush; the events asked for then carry that step's numbers.
 TEST_F(LifetimeTest, MassesHeldOnlyByQueuedEventsEndWithTheNextStep) {
     TPhysics::Create(800, 600, 0.1f, 0, 4);
     std::vector<std::shared_ptr<TMass>> kept;
@@ -59,12 +59,56 @@ TEST_F(LifetimeTest, MassesHeldOnlyByQueuedEventsEndWithTheNextStep) {
     TPhysics::Update();
     EXPECT_EQ(Alive(dropped), 0u);
     EXPECT_EQ(TColEvent::eventQueue.Count(), kept.size());
-    // Taken back for the same contact, with this step's numbers.
     const auto after = TColEvent::Seek(kept[3], nullptr);
     ASSERT_TRUE(after);
-    EXPECT_EQ(after, before.lock());
     EXPECT_EQ(after->GetMass1(), kept[3]);
     EXPECT_NEAR(after->GetForce(), 1.1f, 1e-4f);  // a mass deep, plus one step of gravity
+}
+
+// The step queues its contacts by their objects, and makes an event only
+// when one is asked for: a mass that leaves the world first stays alive for
+// it until the next flush.
+TEST_F(LifetimeTest, AMassLeavingTheWorldLivesUntilItsQueuedContactsAreFlushed) {
+    TPhysics::Create(800, 600, 0.1f, 0, 4);
+    std::weak_ptr<TMass> watch;
+    {
+        auto m = TMass::Create(100, 595, 1, 5, 0, -1);  // resting on the floor
+        m->AddRef();
+        watch = m;
+    }
+    TPhysics::Update();
+    ASSERT_EQ(TColEvent::eventQueue.Count(), 1u);
+    watch.lock()->SubRef();  // out of the world: only the queue names it
+    ASSERT_FALSE(watch.expired());
+    std::shared_ptr<TColEvent> ev = TColEvent::Poll();
+    ASSERT_TRUE(ev);
+    EXPECT_EQ(ev->GetID(), TColEvent::MASS_BOUNDS);
+    EXPECT_EQ(ev->GetMass1(), watch.lock());
+    EXPECT_EQ(ev->obj2, TPhysics::currentWorld);
+    ev.reset();
+    TPhysics::Update();
+    EXPECT_TRUE(watch.expired());
+}
+
+// Outside a step a contact may name a mass that no list holds: its event is
+// made at once and holds it.
+TEST_F(LifetimeTest, AContactOfAMassNoListHoldsKeepsItInItsEvent) {
+    TPhysics::Create(800, 600, 0, 0, 1);
+    auto zone = TZone::Create({0, 0, 100, 0}, TZone::LINE, 0, 1, 4);
+    std::weak_ptr<TMass> watch;
+    {
+        auto m = TMass::Create(50, 3, 1, 5, 0, 2);
+        watch = m;
+        zone->Collide(m);
+        m->Collide(*TMass::Create(52, 3, 1, 5, 0, 3));
+    }
+    ASSERT_EQ(TColEvent::eventQueue.Count(), 2u);
+    ASSERT_FALSE(watch.expired());
+    for (const auto& ev : TColEvent::eventQueue) EXPECT_EQ(ev->GetMass1(), watch.lock());
+    EXPECT_EQ(TColEvent::eventQueue[0]->GetZone(), zone);
+    ASSERT_TRUE(TColEvent::eventQueue[1]->GetMass2());
+    TColEvent::Flush();
+    EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(LifetimeTest, EmptiedOrDroppedBodiesReleaseTheirConstraints) {
