@@ -1,6 +1,7 @@
 #include "physics/colevent.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "physics/mass.h"
 #include "physics/step/parallel_for.h"
@@ -193,6 +194,48 @@ bool TQueuedContact::HeldByLists() const {
         case TColEvent::MASS_ZONE: return static_cast<const TZone*>(other)->link.hold != nullptr;
         case TColEvent::MASS_BOUNDS: return other == TPhysics::currentWorld.get();
         default: return false;
+    }
+}
+
+// ---- what the queue names ----
+
+namespace {
+
+// Threads that queue contacts at once may mark one object together, with
+// the same number; most marks are there already.
+void MarkRound(uint64_t& mark, uint64_t round) {
+    std::atomic_ref<uint64_t> at(mark);
+    if (at.load(std::memory_order_relaxed) != round) at.store(round, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+bool kinetra::QueueNames(const TMass& mass) { return TColEvent::Names(mass); }
+bool kinetra::QueueNames(const TZone& zone) { return TColEvent::Names(zone); }
+bool kinetra::QueueNames(const TPhysics& world) { return TColEvent::Names(world); }
+
+bool TColEvent::Names(const TMass& mass) {
+    const auto slot = static_cast<size_t>(mass.Slot());
+    return slot < namedBySlot_.size() && namedBySlot_[slot] == namingRound_;
+}
+
+bool TColEvent::Names(const TZone& zone) { return zone.namedInQueue_ == namingRound_; }
+
+bool TColEvent::Names(const TPhysics& world) { return world.namedInQueue_ == namingRound_; }
+
+void TColEvent::MakeRoomForNames() {
+    const auto used = static_cast<size_t>(kinetra::MassStore::Used());
+    if (namedBySlot_.size() < used) namedBySlot_.resize(used + used / 2, 0);
+}
+
+void TColEvent::NameObjects(const HandedContact& handed) {
+    const uint64_t round = namingRound_;
+    MarkRound(namedBySlot_[static_cast<size_t>(handed.massSlot)], round);
+    switch (handed.contact.id) {
+        case MASS_MASS: MarkRound(namedBySlot_[static_cast<size_t>(handed.otherSlot)], round); return;
+        case MASS_ZONE: MarkRound(static_cast<TZone*>(handed.contact.other)->namedInQueue_, round); return;
+        case MASS_BOUNDS: MarkRound(static_cast<TPhysics*>(handed.contact.other)->namedInQueue_, round); return;
+        default: return;
     }
 }
 
@@ -409,6 +452,7 @@ int TColEvent::Flush() {
     pairIndex.Clear();
     memosComplete_ = true;
     // Nothing names an object by a plain pointer any more.
+    ++namingRound_;
     kinetra::ReleaseDeferral::ReleaseKeptForQueue();
     return 0;
 }
@@ -431,11 +475,12 @@ void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEv
     eventQueue.posted_.reserve(count);
     eventQueue.contacts_.reserve(count);
     pairIndex.pending_.reserve(count);
+    MakeRoomForNames();
     for (size_t k = 0; k < count; ++k) {
         std::shared_ptr<TColEvent> ev = held(context, k);
-        TQueuedContact contact;
-        if (!ev && queued(context, k, contact)) {
-            QueueNew(contact);
+        HandedContact handed;
+        if (!ev && queued(context, k, handed)) {
+            QueueNew(handed);
             continue;
         }
         if (!ev) ev = NewEvent();
@@ -461,7 +506,8 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
                             float force) {
     if (kinetra::StepLog::active && kinetra::StepLog::Take(slot, id, other, otherSlot, x, y, force)) return;
     TMass& mass = *kinetra::MassStore::Cold(slot).owner;
-    const TQueuedContact contact{&mass, &other, id, x, y, force};
+    const HandedContact handed{{&mass, &other, id, x, y, force}, slot, otherSlot};
+    const TQueuedContact& contact = handed.contact;
     if (!platform::HasHooks(colHookId)) {
         if (postMode == MODE_DISCARD) return;
         // The pair's event from the mass's memo, which lists it under both
@@ -477,9 +523,9 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
         // no list holds, which only outside code brings in) goes as its event.
         int32_t place;
         if (memosComplete_)
-            place = contact.HeldByLists() ? QueueNew(contact) : QueueNew(EventOf(contact), &mass, &other);
+            place = contact.HeldByLists() ? QueueNew(handed) : QueueNew(EventOf(contact), &mass, &other);
         else
-            place = QueueContact(contact);
+            place = QueueContact(handed);
         RememberPair(mass, &other, otherSlot >= 0 ? kinetra::MassStore::Cold(otherSlot).owner : nullptr, place);
         return;
     }
@@ -488,7 +534,8 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
     Recycle(ev);  // merged away or dropped by a callback, and kept by nobody: reuse it
 }
 
-int32_t TColEvent::QueueContact(const TQueuedContact& contact) {
+int32_t TColEvent::QueueContact(const HandedContact& handed) {
+    const TQueuedContact& contact = handed.contact;
     const TObject* a = contact.mass;
     const TObject* b = contact.other;
     TPairIndex::Order(a, b);
@@ -497,7 +544,13 @@ int32_t TColEvent::QueueContact(const TQueuedContact& contact) {
         MergeAt(entry.event, contact.x, contact.y, contact.force, postMode);
         return entry.event;
     }
-    entry.event = contact.HeldByLists() ? eventQueue.Push(contact) : eventQueue.Push(EventOf(contact));
+    if (contact.HeldByLists()) {
+        MakeRoomForNames();
+        NameObjects(handed);
+        entry.event = eventQueue.Push(contact);
+    } else {
+        entry.event = eventQueue.Push(EventOf(contact));
+    }
     return entry.event;
 }
 
@@ -511,9 +564,12 @@ void TColEvent::QueueFirstContacts(size_t count, int threads, GiveContact contac
     kinetra::ResizeWithRoom(posted, base + count);
     kinetra::ResizeWithRoom(contacts, base + count);
     kinetra::ResizeWithRoom(pending, pendingBase + count);
+    MakeRoomForNames();
     kinetra::ParallelFor(threads, count, QUEUED_PIECE, [&](size_t begin, size_t end) {
         for (size_t k = begin; k < end; ++k) {
-            const TQueuedContact c = contact(context, k);
+            const HandedContact handed = contact(context, k);
+            NameObjects(handed);
+            const TQueuedContact& c = handed.contact;
             contacts[base + k] = c;
             const TObject* a = c.mass;
             const TObject* b = c.other;
@@ -537,7 +593,10 @@ int32_t TColEvent::QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, 
     return eventQueue.Push(std::move(event));
 }
 
-int32_t TColEvent::QueueNew(const TQueuedContact& contact) {
+int32_t TColEvent::QueueNew(const HandedContact& handed) {
+    MakeRoomForNames();
+    NameObjects(handed);
+    const TQueuedContact& contact = handed.contact;
     const TObject* a = contact.mass;
     const TObject* b = contact.other;
     TPairIndex::Order(a, b);

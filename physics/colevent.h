@@ -12,6 +12,7 @@
 
 class TColEvent;
 class TMass;
+class TPhysics;
 class TZone;
 namespace kinetra {
 struct StateAccess;
@@ -191,13 +192,27 @@ public:
     static void BeforeOutsideCode();
     /// The event Poll took last; none after a Flush or an empty Poll.
     static std::shared_ptr<TColEvent> GetCurrent();
+    /// A contact handed to the queue, with the slots of its masses in the
+    /// mass store (otherSlot -1 when obj2 is no mass).
+    struct HandedContact {
+        TQueuedContact contact;  ///< what is queued
+        int32_t massSlot;        ///< the slot of contact.mass
+        int32_t otherSlot;       ///< the slot of contact.other, or -1
+    };
+    ///@{
+    /// Whether a contact in the queue names the object: then whatever lets
+    /// go of it keeps it until the next flush (see kinetra::ReleaseDeferral).
+    static bool Names(const TMass& mass);
+    static bool Names(const TZone& zone);
+    static bool Names(const TPhysics& world);
+    ///@}
     /// The event to put at place k of a queue put back by Requeue, or none
     /// where no one else holds it.
     using HeldEvent = std::shared_ptr<TColEvent> (*)(const void* context, size_t k);
     /// Whether the event at place k of a queue put back by Requeue can be
     /// queued as a contact (its objects are listed in the current world, its
     /// id the usual one for obj2), which it then fills in.
-    using QueuedAs = bool (*)(const void* context, size_t k, TQueuedContact& contact);
+    using QueuedAs = bool (*)(const void* context, size_t k, HandedContact& contact);
     /// Sets the fields of the event at place k of a queue put back by Requeue.
     using FillEvent = void (*)(const void* context, size_t k, TColEvent& event);
     /// Empties the queue as Flush does, then makes `count` events the events
@@ -237,7 +252,7 @@ public:
     static void EmitContact(int32_t slot, int id, TObject& other, int32_t otherSlot, float x, float y,
                             float force);
     /// Gives contact k of those handed over, from the caller's context.
-    using GiveContact = TQueuedContact (*)(const void* context, size_t k);
+    using GiveContact = HandedContact (*)(const void* context, size_t k);
     /// Queues contact(context, 0) .. contact(context, count - 1), in that
     /// order, each of a pair that has no event since the flush; the pair
     /// index takes them in when next consulted. The contacts are copied on
@@ -266,14 +281,23 @@ private:
     /// since the flush; the pair index takes it in when next consulted.
     /// Returns its place in the queue.
     static int32_t QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b);
-    static int32_t QueueNew(const TQueuedContact& contact);
+    static int32_t QueueNew(const HandedContact& handed);
     /// The queueing part of EmitContact with no hook registered, through the
     /// pair index; returns the place of the pair's event.
-    static int32_t QueueContact(const TQueuedContact& contact);
+    static int32_t QueueContact(const HandedContact& handed);
+    /// Marks the contact's objects as named by the queue (see Names); from
+    /// any thread, as the marks are written only with this round's number.
+    static void NameObjects(const HandedContact& handed);
+    /// Room for the marks of every mass slot handed out so far.
+    static void MakeRoomForNames();
 
     static inline std::vector<std::shared_ptr<TColEvent>> spare_;
     static inline size_t made_ = 0;  ///< events made for the spare pool so far
     /// Every event queued since the flush is in the memos of its masses
     /// (see MassMemo): true until something is queued past them.
     static inline bool memosComplete_ = true;
+    /// Changes with every flush: the round in which queued contacts named
+    /// the objects marked with it.
+    static inline uint64_t namingRound_ = 1;
+    static inline std::vector<uint64_t> namedBySlot_;  ///< the marks of the masses, by slot
 };

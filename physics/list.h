@@ -12,36 +12,57 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/object.h"
 
+class TMass;
+class TZone;
+class TPhysics;
+
 namespace kinetra {
+
+///@{
+/// Whether a contact the event queue holds names the object (see
+/// TEventQueue); for a kind no contact names, false.
+bool QueueNames(const TMass& mass);
+bool QueueNames(const TZone& zone);
+bool QueueNames(const TPhysics& world);
+template <class T>
+bool QueueMayName(const T& object) {
+    if constexpr (std::is_same_v<T, TMass> || std::is_same_v<T, TZone> || std::is_same_v<T, TPhysics>)
+        return QueueNames(object);
+    else
+        return false;
+}
+///@}
+
+/// Stamps of list changes, process-wide, so that a (list, stamp) pair names one
+/// state of one list even across lists made at a reused address.
+inline uint64_t listChangeStamp = 0;
 
 /// References released while a world step walks raw pointers taken from the
 /// lists (and the lists and worlds replaced meanwhile) are parked here until
 /// the step is over, so that a hook callback or a zone response that
 /// deactivates, frees or re-creates something cannot pull it from under the
 /// step. Outside a step releases happen at once.
-/// Stamps of list changes, process-wide, so that a (list, stamp) pair names one
-/// state of one list even across lists made at a reused address.
-inline uint64_t listChangeStamp = 0;
-
 ///
 /// The event queue names the objects of the contacts it holds by plain
-/// pointers (TEventQueue): while it holds any, what is let go of outside a
-/// step, and what a step let go of, stays alive until the queue's next
-/// flush, as one of those contacts may name it.
+/// pointers (TEventQueue): what is let go of while a contact there names it
+/// stays alive until the queue's next flush, as an event that held it would.
 struct ReleaseDeferral {
+    using Refs = std::vector<std::shared_ptr<void>>;
     static inline int depth = 0;
-    static inline std::vector<std::shared_ptr<void>> parked;
-    static inline bool queueNamesObjects = false;
+    static inline Refs parked;       ///< to let go of when the step ends
+    static inline Refs parkedNamed;  ///< let go of while the queue named them: kept for it when the step ends
+    static inline bool queueNamesObjects = false;  ///< some contact in the queue names objects
     /// What the queue keeps alive; at exit, what it releases ends at once.
-    struct Kept : std::vector<std::shared_ptr<void>> {
+    struct Kept : Refs {
         ~Kept() {
             queueNamesObjects = false;
-            std::vector<std::shared_ptr<void>> last;
+            Refs last;
             last.swap(*this);
         }
     };
@@ -49,12 +70,12 @@ struct ReleaseDeferral {
 
     ReleaseDeferral() { ++depth; }
     ~ReleaseDeferral() {
-        if (--depth != 0 || parked.empty()) return;
-        std::vector<std::shared_ptr<void>> batch;
+        if (--depth != 0) return;
+        for (auto& ref : parkedNamed) keptForQueue.push_back(std::move(ref));
+        parkedNamed.clear();
+        if (parked.empty()) return;
+        Refs batch;
         batch.swap(parked);
-        if (queueNamesObjects) {
-            for (auto& ref : batch) keptForQueue.push_back(std::move(ref));
-        }
         batch.clear();  // may end objects; depth is 0, so nothing parks now
         if (parked.empty()) parked.swap(batch);  // keep the storage for the next step
     }
@@ -64,20 +85,24 @@ struct ReleaseDeferral {
     template <class T>
     static void Release(std::shared_ptr<T>&& ref) {
         if (!ref) return;
+        const bool named = queueNamesObjects && QueueMayName(*ref);
         if (depth > 0) {
-            parked.push_back(std::move(ref));
-        } else if (queueNamesObjects) {
+            (named ? parkedNamed : parked).push_back(std::move(ref));
+        } else if (named) {
             keptForQueue.push_back(std::move(ref));
         } else {
             std::shared_ptr<T> gone = std::move(ref);  // may end the object
         }
     }
 
-    /// For the queue's flush, once it names no object any more.
+    /// For the queue's flush, once it names no object any more: what a step
+    /// under way let go of lives until that step ends.
     static void ReleaseKeptForQueue() {
         queueNamesObjects = false;
+        for (auto& ref : parkedNamed) parked.push_back(std::move(ref));
+        parkedNamed.clear();
         if (keptForQueue.empty()) return;
-        std::vector<std::shared_ptr<void>> batch;
+        Refs batch;
         batch.swap(keptForQueue);
         batch.clear();  // may end objects, whose own releases go on as usual
         if (keptForQueue.empty()) keptForQueue.swap(batch);

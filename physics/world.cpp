@@ -130,7 +130,9 @@ int PieceThreadsOfStep(const TPhysics& world, size_t masses) {
 class Filing {
 public:
     // False, having changed nothing, when some mass is unfiled or some filed
-    // mass is not listed (or lies in a cell the grid no longer has).
+    // mass is not listed: when a listed mass lies in no cell of this world's
+    // grid as it is now (another world's, or one the grid no longer has),
+    // or when the grid holds more masses than the list.
     bool FileAll(TPhysics& w, const std::vector<int32_t>& slots, int threads) {
         if (kinetra::FiledMasses(w) != slots.size()) return false;
         const int size = std::clamp(w.gridsize, 1, TPhysics::MAX_GRID);
@@ -141,7 +143,7 @@ public:
         kinetra::ParallelFor(threads, slots.size(), PIECE, [&](size_t begin, size_t end) {
             for (size_t k = begin; k < end; ++k) {
                 const MassHot& hot = MassStore::Hot(slots[k]);
-                if (!MassStore::Cold(slots[k]).cell) unfiled.store(true, std::memory_order_relaxed);
+                if (!InGrid(w, size, MassStore::Cold(slots[k]).cell)) unfiled.store(true, std::memory_order_relaxed);
                 const int gx = kinetra::CellIndex(hot.posX, w.ratiox, last);
                 const int gy = kinetra::CellIndex(hot.posY, w.ratioy, last);
                 cellOf_[k] = static_cast<uint32_t>(gx * size + gy);
@@ -171,6 +173,16 @@ public:
     }
 
 private:
+    static bool InGrid(const TPhysics& w, int size, const TGridCell* cell) {
+        const auto first = reinterpret_cast<uintptr_t>(&w.shiftgrid[0][0]);
+        const auto at = reinterpret_cast<uintptr_t>(cell);
+        if (at < first) return false;
+        const uintptr_t index = (at - first) / sizeof(TGridCell);
+        return index < static_cast<uintptr_t>(TPhysics::MAX_GRID) * TPhysics::MAX_GRID &&
+               index / TPhysics::MAX_GRID < static_cast<uintptr_t>(size) &&
+               index % TPhysics::MAX_GRID < static_cast<uintptr_t>(size);
+    }
+
     static constexpr size_t CELL_PIECE = 64;  // cells a thread files at a time
     std::vector<uint32_t> cellOf_;  // per listed mass, in list order: column * size + row
     std::vector<size_t> starts_;    // per cell, where its masses begin in bySlot_

@@ -181,6 +181,10 @@ public:
     /// and build for the same state; 0 with no world. See StateHash in
     /// physics/world_state.h for what it covers, in which order.
     static uint64_t StateHash();
+
+private:
+    friend class TColEvent;
+    uint64_t namedInQueue_ = 0;  // the event queue's naming round in which a queued contact named it
 };
 
 namespace kinetra {

@@ -500,20 +500,25 @@ struct StateAccess::EventFiller {
         return (self.nextHeld++)->second;
     }
     // An event of listed objects with its usual id goes back as a contact.
-    static bool Queued(const void* context, size_t k, TQueuedContact& contact) {
+    static bool Queued(const void* context, size_t k, TColEvent::HandedContact& handed) {
         const auto& self = *static_cast<const EventFiller*>(context);
         const EventRecord& r = self.state.events_[k];
         if ((r.obj1 & 3) != MASS) return false;
         if (self.nextOddId != self.state.oddIds_.end() && self.nextOddId->first == k) return false;
         TObject* other;
+        int32_t otherSlot = -1;
         switch (r.obj2 & 3) {
-            case MASS: other = self.roster.Mass(r.obj2 >> 2); break;
+            case MASS:
+                other = self.roster.Mass(r.obj2 >> 2);
+                otherSlot = self.roster.slots[r.obj2 >> 2];
+                break;
             case ZONE: other = self.roster.zones[r.obj2 >> 2]; break;
             default:
                 if (r.obj2 != WORLD) return false;
                 other = TPhysics::currentWorld.get();
         }
-        contact = {self.roster.Mass(r.obj1 >> 2), other, UsualId(r.obj2), r.x, r.y, r.force};
+        handed = {{self.roster.Mass(r.obj1 >> 2), other, UsualId(r.obj2), r.x, r.y, r.force},
+                  self.roster.slots[r.obj1 >> 2], otherSlot};
         return true;
     }
     static void Fill(const void* context, size_t k, TColEvent& ev) {

@@ -260,6 +260,8 @@ public:
 
 private:
     friend struct kinetra::StateAccess;  // puts back saved vertex arrays
+    friend class TColEvent;
+    uint64_t namedInQueue_ = 0;  // the event queue's naming round in which a queued contact named it
     /// Transform of one local point by scale and angle.
     void Transform(float x, float y, float& ax, float& ay) const;
     /// Called whenever area changed: the collision index is rebuilt lazily.

@@ -50,6 +50,8 @@ public:
     // an iteration in the order of the points' turns, and the merge goes by them.
     void BeginIteration();
     bool Failed(int side) const { return records_.shares[side].failed || slots_.shares[side].failed; }
+    // The records logged since Reset, over every side.
+    size_t Count() const { return records_.Count(); }
 
     // A contact of point a with the bounds, found by a's turn.
     void Bounds(int32_t a, float x, float y, float force, int side = 0);
@@ -118,6 +120,7 @@ private:
         struct alignas(64) Share {
             size_t next = 0, end = 0;
             bool failed = false;
+            size_t first = 0;
         };
         std::vector<Item> items;
         Share shares[MAX_SIDES];
@@ -126,7 +129,7 @@ private:
 
         // One share from `from` on.
         void Open(size_t from) {
-            shares[0] = Share{from, items.size(), false};
+            shares[0] = Share{from, items.size(), false, from};
             for (int side = 1; side < MAX_SIDES; ++side) shares[side] = Share{};
             sides = 1;
             split = false;
@@ -135,9 +138,16 @@ private:
         void Split(int count, size_t from, size_t n) {
             const auto all = static_cast<size_t>(count);
             if (items.size() < from + all * n) items.resize(from + all * n);
-            for (size_t side = 0; side < all; ++side) shares[side] = Share{from + side * n, from + (side + 1) * n, false};
+            for (size_t side = 0; side < all; ++side)
+                shares[side] = Share{from + side * n, from + (side + 1) * n, false, from + side * n};
             sides = count;
             split = true;
+        }
+        // Items handed out since Open or Split.
+        size_t Count() const {
+            size_t count = 0;
+            for (int side = 0; side < sides; ++side) count += shares[side].next - shares[side].first;
+            return count;
         }
         // The index of n fresh items in a row, or -1 when split and the
         // side's share is used up. Unsplit, it may move the items.

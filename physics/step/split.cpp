@@ -112,7 +112,9 @@ private:
     // Whether the split still pays, from the `seconds` a step's split
     // iterations took from the first planning to the last band's end: false
     // when the split has lately taken about as long as one thread does.
-    bool Pays(double seconds);
+    // `stale`: the scene's contacts changed much since the step measured in
+    // order, which then says little about this one.
+    bool Pays(double seconds, bool stale);
     // Waits until `progress` reaches `count`, `seen` being its value as last
     // read; false on abort.
     bool WaitFor(int band, const ProgressMark& progress, uint32_t count, uint32_t& seen);
@@ -153,6 +155,14 @@ private:
     // each rest. Clocks inside the split cannot tell, as every turn takes
     // longer while the other cores work on the same memory.
     double aloneSeconds_ = 0;   // seconds per turn of an iteration in order, smoothed
+    size_t aloneRecords_ = 0;   // the contacts logged by the step measured in order
+    // Whether a step's contacts differ much from those of the step measured
+    // in order: a pile forming, crates landing, is another scene each time.
+    bool Differs(size_t records) const {
+        const double base = static_cast<double>(aloneRecords_);
+        return std::abs(static_cast<double>(records) - base) > 0.15 * base;
+    }
+    static constexpr int STALE_STEPS = 8;  // split steps before a stale measure is taken again
     bool measureAlone_ = true;  // the next step that may split runs in order instead
     int splitSteps_ = 0;        // steps split since the last measure
     // A split step's iterations' time over one thread's, for the last few
@@ -317,7 +327,9 @@ void SplitStep::RunInOrder() {
         IterateInOrder();
     }
     const double perTurn = SecondsSince(start) / (static_cast<double>(iterations_) * std::max(turns_, 1));
-    aloneSeconds_ = aloneSeconds_ > 0 ? 0.5 * aloneSeconds_ + 0.5 * perTurn : perTurn;
+    const size_t records = log_->Count();
+    aloneSeconds_ = aloneSeconds_ > 0 && !Differs(records) ? 0.5 * aloneSeconds_ + 0.5 * perTurn : perTurn;
+    aloneRecords_ = records;
 }
 
 void SplitStep::TimeBands() {
@@ -333,7 +345,7 @@ void SplitStep::TimeBands() {
     }
 }
 
-bool SplitStep::Pays(double seconds) {
+bool SplitStep::Pays(double seconds, bool stale) {
     // The whole step's iterations against the same in order on one thread:
     // the first split iteration of a step costs more than the others (the
     // constraints shared out, helpers woken, the masses' lines brought over
@@ -345,6 +357,7 @@ bool SplitStep::Pays(double seconds) {
     // The first steps after a pause pay for waking the helpers and for
     // lines that went cold meanwhile: they count only when far off paying.
     const double share = seconds / alone;
+    if (stale) return true;  // until it is measured again
     if (share >= 3) return false;  // far off paying: no need to look again
     if (warmUp_ > 0) {
         --warmUp_;
@@ -368,7 +381,7 @@ bool SplitStep::RunSplit(int bands) {
     abort_.store(false, std::memory_order_relaxed);
     bool failed = false;
     bool slow = false;
-    bool shared = false;
+    int sharedFor = 0;  // the bands the constraints were shared out between
     const auto start = std::chrono::steady_clock::now();
     bandsAsked_ = bands;
     TakeCells();
@@ -382,8 +395,10 @@ bool SplitStep::RunSplit(int bands) {
             TakeCells();
             continue;
         }
-        if (!shared) plan_.ShareConstraints(*relaxation_);
-        shared = true;
+        // The constraints go to bands that this iteration has: the plan may
+        // take fewer bands than it did for the step's first split iteration.
+        if (sharedFor != plan_.Bands()) plan_.ShareConstraints(*relaxation_);
+        sharedFor = plan_.Bands();
         const int placed = plan_.Bands();
         for (int band = 0; band < placed; ++band) progress_[band].Reset();
         for (int band = 1; band < placed; ++band) HelperThread::Get(band - 1)->Start(bandTasks_[band]);
@@ -395,7 +410,8 @@ bool SplitStep::RunSplit(int bands) {
             TimeBands();
         }
     }
-    if (!failed && !Pays(SecondsSince(start)) && splitSettings.rest) slow = true;
+    const bool stale = Differs(log_->Count());
+    if (!failed && !Pays(SecondsSince(start), stale) && splitSettings.rest) slow = true;
     const bool shortOfRoom = Failed();
     failed = failed || shortOfRoom;
     if (failed) {
@@ -416,8 +432,8 @@ bool SplitStep::RunSplit(int bands) {
     } else if (sharesSeen_ >= SHARES) {
         restSteps_ = FIRST_REST;  // it pays again
     }
-    if (!failed && !slow && ++splitSteps_ >= 256) {
-        measureAlone_ = true;  // the machine's load may have changed
+    if (!failed && !slow && (++splitSteps_ >= 256 || (stale && splitSteps_ >= STALE_STEPS))) {
+        measureAlone_ = true;  // the machine's load or the scene may have changed
     }
     return !failed;
 }

@@ -50,15 +50,19 @@ struct Logged {
 };
 Logged logged;
 
-TMass* Owner(int32_t point) { return MassStore::Cold(logged.slotOf[static_cast<size_t>(point)]).owner; }
-
 // Record k of the records at `context`, as the queue takes it.
-TQueuedContact Contact(const void* context, size_t k) {
+TColEvent::HandedContact Contact(const void* context, size_t k) {
     const ContactLog::Record& r = static_cast<const ContactLog::Record*>(context)[k];
-    if (r.b >= 0) return {Owner(r.a), Owner(r.b), TColEvent::MASS_MASS, r.x, r.y, r.force};
-    if (r.b == ContactLog::BOUNDS) return {Owner(r.a), logged.world, TColEvent::MASS_BOUNDS, r.x, r.y, r.force};
+    const int32_t slot = logged.slotOf[static_cast<size_t>(r.a)];
+    TMass* mass = MassStore::Cold(slot).owner;
+    if (r.b >= 0) {
+        const int32_t otherSlot = logged.slotOf[static_cast<size_t>(r.b)];
+        return {{mass, MassStore::Cold(otherSlot).owner, TColEvent::MASS_MASS, r.x, r.y, r.force}, slot, otherSlot};
+    }
+    if (r.b == ContactLog::BOUNDS)
+        return {{mass, logged.world, TColEvent::MASS_BOUNDS, r.x, r.y, r.force}, slot, -1};
     TZone* zone = logged.zones[static_cast<size_t>(Logged::ZONES - r.b)];
-    return {Owner(r.a), zone, TColEvent::MASS_ZONE, r.x, r.y, r.force};
+    return {{mass, zone, TColEvent::MASS_ZONE, r.x, r.y, r.force}, slot, -1};
 }
 
 }  // namespace

@@ -90,6 +90,23 @@ TEST_F(LifetimeTest, AMassLeavingTheWorldLivesUntilItsQueuedContactsAreFlushed) 
     EXPECT_TRUE(watch.expired());
 }
 
+// What no queued contact names ends as its lists let go of it.
+TEST_F(LifetimeTest, AMassNoQueuedContactNamesEndsAtOnce) {
+    TPhysics::Create(800, 600, 0.1f, 0, 4);
+    auto resting = TMass::Create(100, 595, 1, 5, 0, -1);
+    resting->AddRef();
+    std::weak_ptr<TMass> watch;
+    {
+        auto m = TMass::Create(400, 300, 1, 5, 0, -1);  // in mid-air
+        m->AddRef();
+        watch = m;
+    }
+    TPhysics::Update();
+    ASSERT_EQ(TColEvent::eventQueue.Count(), 1u);
+    watch.lock()->SubRef();
+    EXPECT_TRUE(watch.expired());
+}
+
 // Outside a step a contact may name a mass that no list holds: its event is
 // made at once and holds it.
 TEST_F(LifetimeTest, AContactOfAMassNoListHoldsKeepsItInItsEvent) {
