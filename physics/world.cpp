@@ -77,6 +77,7 @@ void ReadRelaxation(int threads = 1) {
     static const std::vector<TConstraint*> none;
     const TConstraintList* constraints = TPhysics::constraintList.get();
     relaxation.Read(constraints ? ItemsOf(*constraints) : none, threads);
+    relaxation.NoteSource(constraints, constraints ? constraints->Stamp() : 0);
 }
 
 // Integrates every free mass among `slots`: each on its own, so in pieces
@@ -195,6 +196,11 @@ Filing filing;
 std::vector<int32_t> snapshotStore;
 
 }  // namespace
+
+const kinetra::Relaxation* kinetra::LastRelaxation() {
+    const TConstraintList* constraints = TPhysics::constraintList.get();
+    return constraints && relaxation.ReadFrom(constraints, constraints->Stamp()) ? &relaxation : nullptr;
+}
 
 TPhysics::TPhysics() {
     centerX = static_cast<float>(platform::GraphicsWidth()) * 0.5f;

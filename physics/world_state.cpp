@@ -8,6 +8,7 @@
 #include "physics/colevent.h"
 #include "physics/constraint.h"
 #include "physics/mass.h"
+#include "physics/step/relaxation.h"
 #include "physics/world.h"
 #include "physics/world_state_detail.h"
 #include "physics/zone.h"
@@ -33,6 +34,7 @@ struct RosterCache {
     std::vector<std::weak_ptr<const ZoneGeometry>> geometry;  // by the zone's place
     std::weak_ptr<const Columns> massColumns, constraintColumns;
     Columns massScratch, constraintScratch;  // the columns being saved
+    std::vector<int32_t> outsideSlots;        // the masses found outside the lists, being saved
     std::weak_ptr<const WorldRoster> indexed;  // the roster of `index`
     const WorldRoster* indexedAt = nullptr;
 };
@@ -241,6 +243,48 @@ ObjectPtr StateAccess::Decode(const TWorldState& state, uint32_t code) {
     }
 }
 
+namespace {
+
+bool Listed(const StateAccess::Index& index, int32_t slot) {
+    const auto at = static_cast<size_t>(slot);
+    return at < index.placeOfSlot.size() && index.placeOfSlot[at] >= 0;
+}
+
+}  // namespace
+
+void StateAccess::SaveOutsideMasses(TWorldState& state, std::vector<int32_t>& slots) {
+    state.outside_.clear();
+    if (slots.empty()) return;
+    std::sort(slots.begin(), slots.end());
+    slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+    for (int32_t slot : slots) {
+        const MassHot& hot = MassStore::Hot(slot);
+        const MassCold& cold = MassStore::Cold(slot);
+        state.outside_.push_back({cold.owner->weak_from_this().lock(),
+                                  {hot.posX, hot.posY, cold.oldPosX, cold.oldPosY},
+                                  {Word(cold.mass), Word(hot.radius), Word(hot.colGroup), Word(cold.friction),
+                                   Word(hot.frozen), Word(cold.refCounter)}});
+    }
+}
+
+void StateAccess::RestoreOutsideMasses(const TWorldState& state) {
+    for (const TWorldState::OutsideMass& o : state.outside_) {
+        const int32_t slot = o.mass->Slot();
+        MassHot& hot = MassStore::Hot(slot);
+        MassCold& cold = MassStore::Cold(slot);
+        hot.posX = o.motion.posX;
+        hot.posY = o.motion.posY;
+        cold.oldPosX = o.motion.oldPosX;
+        cold.oldPosY = o.motion.oldPosY;
+        cold.mass = FromWord<float>(o.words[0]);
+        hot.radius = FromWord<float>(o.words[1]);
+        hot.colGroup = FromWord<float>(o.words[2]);
+        cold.friction = FromWord<float>(o.words[3]);
+        hot.frozen = FromWord<int32_t>(o.words[4]);
+        cold.refCounter = FromWord<int32_t>(o.words[5]);
+    }
+}
+
 void StateAccess::Save(TWorldState& state) {
     TPhysics& w = *TPhysics::currentWorld;
     state.world_ = TPhysics::currentWorld;
@@ -267,15 +311,25 @@ void StateAccess::Save(TWorldState& state) {
         columns.Finish();
         state.massColumns_ = Shared(cache.massScratch, cache.massColumns);
     }
+    std::vector<int32_t>& outsideSlots = cache.outsideSlots;
+    outsideSlots.clear();
     {
         ColumnWriter<CONSTRAINT_COLUMNS> columns(cache.constraintScratch);
         const size_t count = roster.constraints.size();
+        const Relaxation* read = LastRelaxation();
+        if (read && read->Count() != count) read = nullptr;
         constexpr size_t AHEAD = 32;
         for (size_t k = 0; k < count; ++k) {
             // The constraints lie about the heap; their numbers share a line.
             if (k + AHEAD < count) __builtin_prefetch(&roster.constraints[k + AHEAD]->restLength);
-            const TConstraint& c = *roster.constraints[k];
+            TConstraint& c = *roster.constraints[k];
             columns.Put({Word(c.restLength), Word(c.stiffness), Word(static_cast<int32_t>(c.refCounter))});
+            // The slots as the last step read them, where it read these
+            // constraints: the constraints' own lie on further lines.
+            const int32_t a = read ? read->A(k) : c.MassSlot(0);
+            const int32_t b = read ? read->B(k) : c.MassSlot(1);
+            if (!Listed(index, a)) outsideSlots.push_back(a);
+            if (!Listed(index, b)) outsideSlots.push_back(b);
         }
         columns.Finish();
         state.constraintColumns_ = Shared(cache.constraintScratch, cache.constraintColumns);
@@ -306,8 +360,10 @@ void StateAccess::Save(TWorldState& state) {
             TMass* m = MassStore::Cold(slot).owner;
             state.filing_.push_back(encoder.Code(m));
             state.extras_.push_back(m->weak_from_this().lock());
+            outsideSlots.push_back(slot);
         });
     }
+    SaveOutsideMasses(state, outsideSlots);
 
     // The queue's events, read as they are: a contact not made an event
     // yet is saved from its numbers.
@@ -624,6 +680,7 @@ int StateAccess::Restore(const TWorldState& state) {
             z.AreaChanged();
         }
     }
+    RestoreOutsideMasses(state);
     RestoreFiling(state, roster, w, filedNow.empty() ? roster.slots : filedNow, state.filing_);
 
     EventFiller filler{state, roster, state.heldEvents_.begin(), state.oddIds_.begin()};
@@ -655,7 +712,7 @@ size_t TWorldState::Bytes() const {
     size_t bytes = sizeof(*this) + motion_.capacity() * sizeof(MassMotion) + zones_.capacity() * sizeof(ZoneRecord) +
                    filing_.capacity() * sizeof(uint32_t) + events_.capacity() * sizeof(EventRecord) +
                    oddIds_.capacity() * sizeof(oddIds_[0]) + extras_.capacity() * sizeof(ObjectPtr) +
-                   heldEvents_.capacity() * sizeof(heldEvents_[0]);
+                   heldEvents_.capacity() * sizeof(heldEvents_[0]) + outside_.capacity() * sizeof(OutsideMass);
     if (roster_) bytes += share(roster_, roster_->Bytes());
     if (massColumns_) bytes += share(massColumns_, massColumns_->Bytes());
     if (constraintColumns_) bytes += share(constraintColumns_, constraintColumns_->Bytes());

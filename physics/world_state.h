@@ -14,6 +14,8 @@
 ///   count; a constraint's rest length, stiffness and activation count; all
 ///   of a zone's fields but its name, its vertex arrays shared with later
 ///   states while they do not change);
+/// - the masses that no list holds but a step still moves, with the same
+///   fields: a mass of an active constraint, or a mass filed in the grid;
 /// - the grid's filing order;
 /// - the event queue: every event posted since the flush, polled or not,
 ///   the current event and the posting mode (events that a caller holds come
@@ -153,4 +155,12 @@ private:
     std::shared_ptr<TColEvent> current_;  // the current event when it is not among events_
     int32_t postMode_ = 1;
     std::vector<ObjectPtr> extras_;
+    // Masses that no list holds but a step still moves: those of listed
+    // constraints and those filed in the grid. Most worlds have none.
+    struct OutsideMass {
+        std::shared_ptr<TMass> mass;
+        MassMotion motion;
+        uint32_t words[6];  // as a mass's columns hold them
+    };
+    std::vector<OutsideMass> outside_;
 };

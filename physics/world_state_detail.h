@@ -230,6 +230,10 @@ struct StateAccess {
     struct EventFiller;
     static void Save(TWorldState& state);
     static int Restore(const TWorldState& state);
+    // The masses of these slots (sorted and made unique here), which no
+    // list holds, with all their numbers; and back.
+    static void SaveOutsideMasses(TWorldState& state, std::vector<int32_t>& slots);
+    static void RestoreOutsideMasses(const TWorldState& state);
     static uint64_t Hash(const TWorldState& state);
 };
 

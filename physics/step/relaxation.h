@@ -42,6 +42,12 @@ public:
     }
     // No outside code ran since Read.
     bool Current() const { return runs_ == OutsideCode::runs; }
+    // The list it was read from, as it was then (see TObjectList::Stamp).
+    void NoteSource(const void* list, uint64_t stamp) {
+        list_ = list;
+        listStamp_ = stamp;
+    }
+    bool ReadFrom(const void* list, uint64_t stamp) const { return list && list == list_ && stamp == listStamp_; }
 
     size_t Count() const { return a_.size(); }
     // The slots of constraint k's masses.
@@ -60,6 +66,13 @@ private:
     std::vector<int32_t> a_, b_;
     std::vector<float> restLength_, stiffness_;
     uint64_t runs_ = 0;
+    const void* list_ = nullptr;
+    uint64_t listStamp_ = 0;
 };
+
+// The constraints of the last step as it relaxed them, if the constraint
+// list is still the one they were read from, unchanged; otherwise none. A
+// constraint's masses are fixed when it is made, so their slots still hold.
+const Relaxation* LastRelaxation();
 
 }  // namespace kinetra

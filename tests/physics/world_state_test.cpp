@@ -119,6 +119,18 @@ void ClearBodiesAddCrates(Held& held) {
     for (int k = 0; k < 8; ++k) held.bodies.push_back(scenes::AddCrate(300.0f + 30 * k, 200.0f, masses));
 }
 
+// Masses no list holds that a step still moves: a crate's corner taken out
+// of the world while its constraints stay in it, and a loose mass filed in
+// the grid that the pile runs into.
+void MassesOutsideTheLists(Held& held) {
+    PileWorld(held, 40);
+    TMass& corner = *held.masses[5];
+    while (corner.IsActive()) corner.SubRef();
+    auto loose = TMass::Create(held.masses[9]->posX, held.masses[9]->posY - 8, 1, 6, 0.5f, -1);
+    loose->AddToGrid();
+    held.masses.push_back(loose);
+}
+
 struct Case {
     std::string name;
     std::function<void(Held&)> build;
@@ -168,6 +180,7 @@ TEST_F(WorldStateTest, StepsAfterARestoreRepeatTheStepsAfterTheSave) {
         {"bodies cleared and crates added", [](Held& h) { PileWorld(h, 80); }, ClearBodiesAddCrates},
         {"gravity and iterations changed", ZoneStyles, ChangeEverything},
         {"two threads", [](Held& h) { PileWorld(h, 300); }, ClearBodiesAddCrates, 2},
+        {"masses outside the lists", MassesOutsideTheLists, ChangeEverything},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
