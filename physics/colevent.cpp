@@ -323,28 +323,27 @@ std::shared_ptr<TColEvent> TColEvent::EventOf(const TQueuedContact& contact) {
     return ev;
 }
 
-void TColEvent::Merge(TColEvent& queued, float x, float y, float force, int mode) {
+namespace {
+
+// A repeated contact of a pair, into its event or its queued contact.
+template <class Queued>
+void MergeNumbers(Queued& queued, float x, float y, float force, int mode) {
     queued.x = x;
     queued.y = y;
-    if (mode == MODE_REPLACE)
+    if (mode == TColEvent::MODE_REPLACE)
         queued.force = force;
     else
         queued.force = queued.force + force;
 }
 
+}  // namespace
+
 void TColEvent::MergeAt(int32_t place, float x, float y, float force, int mode) {
     const auto k = static_cast<size_t>(place);
-    if (TColEvent* made = eventQueue.posted_[k].get()) {
-        Merge(*made, x, y, force, mode);
-        return;
-    }
-    TQueuedContact& c = eventQueue.contacts_[k];
-    c.x = x;
-    c.y = y;
-    if (mode == MODE_REPLACE)
-        c.force = force;
+    if (TColEvent* made = eventQueue.posted_[k].get())
+        MergeNumbers(*made, x, y, force, mode);
     else
-        c.force = c.force + force;
+        MergeNumbers(eventQueue.contacts_[k], x, y, force, mode);
 }
 
 int32_t TColEvent::Append(std::shared_ptr<TColEvent> event, TPairIndex::Slot& slot) {

@@ -266,8 +266,8 @@ private:
     static std::shared_ptr<TColEvent> NewEvent();
     /// A spare event filled with a queued contact.
     static std::shared_ptr<TColEvent> EventOf(const TQueuedContact& contact);
-    static void Merge(TColEvent& queued, float x, float y, float force, int mode);
-    /// Merge into the event or the contact at a place of the queue.
+    /// Merges a repeated contact of a pair into the event or the contact at
+    /// a place of the queue, as the posting mode says.
     static void MergeAt(int32_t place, float x, float y, float force, int mode);
     /// Puts an event nobody else holds back in the spare pool, letting go of
     /// what it refers to; otherwise just lets go of the event.
