@@ -214,14 +214,33 @@ bool kinetra::QueueNames(const TMass& mass) { return TColEvent::Names(mass); }
 bool kinetra::QueueNames(const TZone& zone) { return TColEvent::Names(zone); }
 bool kinetra::QueueNames(const TPhysics& world) { return TColEvent::Names(world); }
 
+void TColEvent::NameRestored() {
+    const size_t end = restoredUnnamed_;
+    restoredUnnamed_ = 0;
+    MakeRoomForNames();
+    for (size_t k = 0; k < end; ++k) {
+        if (eventQueue.posted_[k]) continue;
+        const TQueuedContact& c = eventQueue.contacts_[k];
+        const int32_t otherSlot = c.id == MASS_MASS ? static_cast<const TMass*>(c.other)->Slot() : -1;
+        NameObjects({c, c.mass->Slot(), otherSlot});
+    }
+}
+
 bool TColEvent::Names(const TMass& mass) {
+    if (restoredUnnamed_) NameRestored();
     const auto slot = static_cast<size_t>(mass.Slot());
     return slot < namedBySlot_.size() && namedBySlot_[slot] == namingRound_;
 }
 
-bool TColEvent::Names(const TZone& zone) { return zone.namedInQueue_ == namingRound_; }
+bool TColEvent::Names(const TZone& zone) {
+    if (restoredUnnamed_) NameRestored();
+    return zone.namedInQueue_ == namingRound_;
+}
 
-bool TColEvent::Names(const TPhysics& world) { return world.namedInQueue_ == namingRound_; }
+bool TColEvent::Names(const TPhysics& world) {
+    if (restoredUnnamed_) NameRestored();
+    return world.namedInQueue_ == namingRound_;
+}
 
 void TColEvent::MakeRoomForNames() {
     const auto used = static_cast<size_t>(kinetra::MassStore::Used());
@@ -452,6 +471,7 @@ int TColEvent::Flush() {
     memosComplete_ = true;
     // Nothing names an object by a plain pointer any more.
     ++namingRound_;
+    restoredUnnamed_ = 0;
     kinetra::ReleaseDeferral::ReleaseKeptForQueue();
     return 0;
 }
@@ -474,12 +494,14 @@ void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEv
     eventQueue.posted_.reserve(count);
     eventQueue.contacts_.reserve(count);
     pairIndex.pending_.reserve(count);
-    MakeRoomForNames();
     for (size_t k = 0; k < count; ++k) {
         std::shared_ptr<TColEvent> ev = held(context, k);
         HandedContact handed;
         if (!ev && queued(context, k, handed)) {
-            QueueNew(handed);
+            // Named only if something is let go of before the next flush:
+            // most restores are stepped on at once.
+            QueueUnnamed(handed.contact);
+            restoredUnnamed_ = eventQueue.posted_.size();
             continue;
         }
         if (!ev) ev = NewEvent();
@@ -520,6 +542,7 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
         }
         // A contact of objects that something may let go of unseen (a mass
         // no list holds, which only outside code brings in) goes as its event.
+        MakeRoomForNames();
         int32_t place;
         if (memosComplete_)
             place = contact.HeldByLists() ? QueueNew(handed) : QueueNew(EventOf(contact), &mass, &other);
@@ -544,7 +567,6 @@ int32_t TColEvent::QueueContact(const HandedContact& handed) {
         return entry.event;
     }
     if (contact.HeldByLists()) {
-        MakeRoomForNames();
         NameObjects(handed);
         entry.event = eventQueue.Push(contact);
     } else {
@@ -593,9 +615,11 @@ int32_t TColEvent::QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, 
 }
 
 int32_t TColEvent::QueueNew(const HandedContact& handed) {
-    MakeRoomForNames();
     NameObjects(handed);
-    const TQueuedContact& contact = handed.contact;
+    return QueueUnnamed(handed.contact);
+}
+
+int32_t TColEvent::QueueUnnamed(const TQueuedContact& contact) {
     const TObject* a = contact.mass;
     const TObject* b = contact.other;
     TPairIndex::Order(a, b);

@@ -277,16 +277,19 @@ private:
     /// Post through the pair index: queues the event, or merges it into the
     /// queued event of its pair; returns the place of the queued one.
     static int32_t PostByIndex(const std::shared_ptr<TColEvent>& event, int mode);
-    /// Queues an event, or a contact, of the pair (a, b), which has none
-    /// since the flush; the pair index takes it in when next consulted.
-    /// Returns its place in the queue.
+    /// Queues an event, or a contact (naming its objects), of the pair
+    /// (a, b), which has none since the flush; the pair index takes it in
+    /// when next consulted. Returns its place in the queue.
     static int32_t QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b);
     static int32_t QueueNew(const HandedContact& handed);
+    /// The same without naming the objects.
+    static int32_t QueueUnnamed(const TQueuedContact& contact);
     /// The queueing part of EmitContact with no hook registered, through the
     /// pair index; returns the place of the pair's event.
     static int32_t QueueContact(const HandedContact& handed);
     /// Marks the contact's objects as named by the queue (see Names); from
     /// any thread, as the marks are written only with this round's number.
+    /// The caller makes room for the marks first (MakeRoomForNames).
     static void NameObjects(const HandedContact& handed);
     /// Room for the marks of every mass slot handed out so far.
     static void MakeRoomForNames();
@@ -300,4 +303,8 @@ private:
     /// the objects marked with it.
     static inline uint64_t namingRound_ = 1;
     static inline std::vector<uint64_t> namedBySlot_;  ///< the marks of the masses, by slot
+    /// The contacts a restore queued before this place are not named yet:
+    /// NameRestored names them the first time something asks (see Names).
+    static inline size_t restoredUnnamed_ = 0;
+    static void NameRestored();
 };
