@@ -1,6 +1,8 @@
 // Objects end once nothing holds them: no reference cycles between the world,
 // its lists, the grid, bodies and events.
 
+#include <tuple>
+
 #include "bench/scenes.h"
 #include "physics_test.h"
 
@@ -105,6 +107,29 @@ TEST_F(LifetimeTest, AMassNoQueuedContactNamesEndsAtOnce) {
     ASSERT_EQ(TColEvent::eventQueue.Count(), 1u);
     watch.lock()->SubRef();
     EXPECT_TRUE(watch.expired());
+}
+
+// A restored queue keeps alive what its contacts name, as the step's did.
+TEST_F(LifetimeTest, ARestoredQueueKeepsWhatItsContactsName) {
+    TPhysics::Create(800, 600, 0.1f, 0, 4);
+    std::weak_ptr<TMass> resting, flying;
+    for (auto [x, y, watch] : {std::tuple{100.0f, 595.0f, &resting}, std::tuple{400.0f, 300.0f, &flying}}) {
+        auto m = TMass::Create(x, y, 1, 5, 0, -1);
+        m->AddRef();
+        *watch = m;
+    }
+    TPhysics::Update();
+    std::shared_ptr<TWorldState> state = TPhysics::SaveState();
+    TPhysics::Update();
+    ASSERT_EQ(TPhysics::RestoreState(state), 0);
+    state.reset();
+    ASSERT_EQ(TColEvent::eventQueue.Count(), 1u);
+    resting.lock()->SubRef();
+    flying.lock()->SubRef();
+    EXPECT_FALSE(resting.expired());  // its bounds contact names it
+    EXPECT_TRUE(flying.expired());
+    TColEvent::Flush();
+    EXPECT_TRUE(resting.expired());
 }
 
 // Outside a step a contact may name a mass that no list holds: its event is
