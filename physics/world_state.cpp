@@ -300,7 +300,7 @@ void StateAccess::Save(TWorldState& state) {
     const size_t masses = roster.slots.size();
     state.motion_.resize(masses);
     {
-        ColumnWriter<MASS_COLUMNS> columns(cache.massScratch);
+        ColumnWriter<MASS_COLUMNS> columns(cache.massScratch, masses);
         for (size_t k = 0; k < masses; ++k) {
             const MassHot& hot = MassStore::Hot(roster.slots[k]);
             const MassCold& cold = MassStore::Cold(roster.slots[k]);
@@ -314,8 +314,8 @@ void StateAccess::Save(TWorldState& state) {
     std::vector<int32_t>& outsideSlots = cache.outsideSlots;
     outsideSlots.clear();
     {
-        ColumnWriter<CONSTRAINT_COLUMNS> columns(cache.constraintScratch);
         const size_t count = roster.constraints.size();
+        ColumnWriter<CONSTRAINT_COLUMNS> columns(cache.constraintScratch, count);
         const Relaxation* read = LastRelaxation();
         if (read && read->Count() != count) read = nullptr;
         constexpr size_t AHEAD = 32;

@@ -84,57 +84,50 @@ T FromWord(uint32_t word) {
     return std::bit_cast<T>(word);
 }
 
-// Fills K columns item by item, reusing their storage.
+// Fills K columns with `count` items, reusing their storage: word by word
+// first, then each column of few runs packed into its runs.
 template <int K>
 class ColumnWriter {
 public:
-    explicit ColumnWriter(Columns& out) : out_(out) {
+    ColumnWriter(Columns& out, size_t count) : out_(out) {
         out_.columns.resize(K);
-        for (Columns::Column& c : out_.columns) {
-            c.ends.clear();
-            c.words.clear();
-        }
-        out_.count = 0;
-    }
-    void Put(const uint32_t (&words)[K]) {
-        const uint32_t at = out_.count++;
-        if (at == 0) {
-            for (int c = 0; c < K; ++c) {
-                out_.columns[c].words.push_back(words[c]);
-                last_[c] = words[c];
-            }
-            return;
-        }
         for (int c = 0; c < K; ++c) {
-            if (words[c] == last_[c]) continue;
-            Columns::Column& column = out_.columns[c];
-            column.ends.push_back(at);
-            column.words.push_back(words[c]);
-            last_[c] = words[c];
+            out_.columns[c].ends.clear();
+            out_.columns[c].words.resize(count);
+            words_[c] = out_.columns[c].words.data();
         }
+        out_.count = static_cast<uint32_t>(count);
     }
-    // Closes the last runs; a column of more runs than half its items is
-    // spelt out word by word.
+    // The words of the next item.
+    void Put(const uint32_t (&words)[K]) {
+        for (int c = 0; c < K; ++c) words_[c][at_] = words[c];
+        ++at_;
+    }
+    // A column of at most half as many runs as items keeps one word per
+    // run; the others stay word by word.
     void Finish() {
         const uint32_t count = out_.count;
         for (Columns::Column& column : out_.columns) {
-            if (count == 0) continue;
-            column.ends.push_back(count);
-            if (column.ends.size() * 2 <= count) continue;
-            std::vector<uint32_t> words(count);
-            uint32_t from = 0;
-            for (size_t r = 0; r < column.ends.size(); ++r) {
-                for (uint32_t k = from; k < column.ends[r]; ++k) words[k] = column.words[r];
-                from = column.ends[r];
+            std::vector<uint32_t>& words = column.words;
+            uint32_t runs = count > 0 ? 1 : 0;
+            for (uint32_t k = 1; k < count; ++k) runs += words[k] != words[k - 1] ? 1 : 0;
+            if (runs == 0 || runs * 2 > count) continue;
+            // In place: a run's word goes no later than where the run began.
+            uint32_t kept = 0;
+            for (uint32_t k = 1; k < count; ++k) {
+                if (words[k] == words[k - 1]) continue;
+                column.ends.push_back(k);
+                words[++kept] = words[k];
             }
-            column.words.swap(words);
-            column.ends.clear();
+            column.ends.push_back(count);
+            words.resize(kept + 1);
         }
     }
 
 private:
     Columns& out_;
-    uint32_t last_[K] = {};  // the word of the last item in each column
+    uint32_t* words_[K] = {};
+    size_t at_ = 0;
 };
 
 // Reads K columns item by item, from the first.
