@@ -491,26 +491,39 @@ std::shared_ptr<TColEvent> TColEvent::GetCurrent() { return currentEvent; }
 void TColEvent::Requeue(size_t count, size_t polled, const void* context, HeldEvent held, QueuedAs queued,
                         FillEvent fill) {
     Flush();
-    eventQueue.posted_.reserve(count);
-    eventQueue.contacts_.reserve(count);
-    pairIndex.pending_.reserve(count);
+    std::vector<std::shared_ptr<TColEvent>>& posted = eventQueue.posted_;
+    std::vector<TQueuedContact>& contacts = eventQueue.contacts_;
+    std::vector<TPairIndex::Pending>& pending = pairIndex.pending_;
+    posted.resize(count);
+    contacts.resize(count);
+    pending.resize(count);
+    size_t unmade = 0;
     for (size_t k = 0; k < count; ++k) {
         std::shared_ptr<TColEvent> ev = held(context, k);
         HandedContact handed;
+        const TObject* a;
+        const TObject* b;
         if (!ev && queued(context, k, handed)) {
             // Named only if something is let go of before the next flush:
             // most restores are stepped on at once.
-            QueueUnnamed(handed.contact);
-            restoredUnnamed_ = eventQueue.posted_.size();
-            continue;
+            contacts[k] = handed.contact;
+            a = handed.contact.mass;
+            b = handed.contact.other;
+            ++unmade;
+            restoredUnnamed_ = k + 1;
+        } else {
+            if (!ev) ev = NewEvent();
+            fill(context, k, *ev);
+            a = ev->obj1.get();
+            b = ev->obj2.get();
+            posted[k] = std::move(ev);
         }
-        if (!ev) ev = NewEvent();
-        fill(context, k, *ev);
-        const TObject* a = ev->obj1.get();
-        const TObject* b = ev->obj2.get();
-        QueueNew(std::move(ev), a, b);
+        TPairIndex::Order(a, b);
+        pending[k] = {a, b, static_cast<int32_t>(k)};
     }
-    eventQueue.head_ = std::min(polled, eventQueue.posted_.size());
+    eventQueue.unmade_ = unmade;
+    if (unmade > 0) kinetra::ReleaseDeferral::queueNamesObjects = true;
+    eventQueue.head_ = std::min(polled, posted.size());
     memosComplete_ = false;  // the masses' memos know none of them
 }
 
@@ -616,10 +629,7 @@ int32_t TColEvent::QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, 
 
 int32_t TColEvent::QueueNew(const HandedContact& handed) {
     NameObjects(handed);
-    return QueueUnnamed(handed.contact);
-}
-
-int32_t TColEvent::QueueUnnamed(const TQueuedContact& contact) {
+    const TQueuedContact& contact = handed.contact;
     const TObject* a = contact.mass;
     const TObject* b = contact.other;
     TPairIndex::Order(a, b);

@@ -282,8 +282,6 @@ private:
     /// when next consulted. Returns its place in the queue.
     static int32_t QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b);
     static int32_t QueueNew(const HandedContact& handed);
-    /// The same without naming the objects.
-    static int32_t QueueUnnamed(const TQueuedContact& contact);
     /// The queueing part of EmitContact with no hook registered, through the
     /// pair index; returns the place of the pair's event.
     static int32_t QueueContact(const HandedContact& handed);

@@ -215,7 +215,7 @@ void Relist(List& list, size_t count, Member member) {
 
 }  // namespace
 
-uint32_t StateAccess::Encoder::Code(const TObject* object) {
+[[gnu::always_inline]] inline uint32_t StateAccess::Encoder::Code(const TObject* object) {
     if (!object) return NONE;
     if (object == world) return WORLD;
     uint32_t code;
