@@ -43,11 +43,24 @@ seen() {
 }
 wait_log() { seen "$1" "$2" || fail "no '$1' in the program's output within $2 s"; }
 
-SDL_AUDIODRIVER=dummy "$samples" >"$out/samples.log" 2>&1 &
-app_pid=$!
+start_samples() {
+  SDL_AUDIODRIVER=dummy "$samples" >"$out/samples.log" 2>&1 &
+  app_pid=$!
+}
+start_samples
 window=
+retried=
 deadline=$((SECONDS + 30))
 while ((SECONDS < deadline)); do
+  # A virtual server under a loaded machine has once refused the first
+  # window of a fresh program ("x11 not available"): that gets one more try.
+  if [[ -z $retried ]] && ! kill -0 "$app_pid" 2>/dev/null && grep -q "cannot open a window" "$out/samples.log"; then
+    say "the program could not open its window: $(tail -n 1 "$out/samples.log"); starting it once more"
+    retried=1
+    sleep 1
+    start_samples
+    continue
+  fi
   alive
   # By its title, or else by its process (the title is set just after the window opens).
   window=$(timeout 5 xdotool search --onlyvisible --name '^kinetra samples$' 2>/dev/null | head -n 1 || true)
