@@ -93,7 +93,6 @@ void RememberPair(const TMass& mass, const TObject* other, const TMass* otherMas
 }
 
 using kinetra::PrefetchSharedCounts;
-using kinetra::PrefetchSharedObject;
 
 // Contacts a thread queues at a time (see QueueFirstContacts).
 constexpr size_t QUEUED_PIECE = 1024;
@@ -553,14 +552,7 @@ void TColEvent::EmitContact(int32_t slot, int id, TObject& other, int32_t otherS
             MergeAt(queued, x, y, force, postMode);
             return;
         }
-        // A contact of objects that something may let go of unseen (a mass
-        // no list holds, which only outside code brings in) goes as its event.
-        MakeRoomForNames();
-        int32_t place;
-        if (memosComplete_)
-            place = contact.HeldByLists() ? QueueNew(handed) : QueueNew(EventOf(contact), &mass, &other);
-        else
-            place = QueueContact(handed);
+        const int32_t place = memosComplete_ ? QueueNew(handed) : QueueContact(handed);
         RememberPair(mass, &other, otherSlot >= 0 ? kinetra::MassStore::Cold(otherSlot).owner : nullptr, place);
         return;
     }
@@ -579,13 +571,17 @@ int32_t TColEvent::QueueContact(const HandedContact& handed) {
         MergeAt(entry.event, contact.x, contact.y, contact.force, postMode);
         return entry.event;
     }
-    if (contact.HeldByLists()) {
-        NameObjects(handed);
-        entry.event = eventQueue.Push(contact);
-    } else {
-        entry.event = eventQueue.Push(EventOf(contact));
-    }
+    entry.event = PushFresh(handed);
     return entry.event;
+}
+
+int32_t TColEvent::PushFresh(const HandedContact& handed) {
+    // A contact of objects that something may let go of unseen (a mass no
+    // list holds, which only outside code brings in) goes as its event.
+    if (!handed.contact.HeldByLists()) return eventQueue.Push(EventOf(handed.contact));
+    MakeRoomForNames();
+    NameObjects(handed);
+    return eventQueue.Push(handed.contact);
 }
 
 void TColEvent::QueueFirstContacts(size_t count, int threads, GiveContact contact, const void* context) {
@@ -621,18 +617,17 @@ void TColEvent::BeforeOutsideCode() {
     kinetra::OutsideCode::Runs();
 }
 
-int32_t TColEvent::QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b) {
+void TColEvent::IndexWhenConsulted(const TObject* a, const TObject* b) {
     TPairIndex::Order(a, b);
     pairIndex.pending_.push_back({a, b, static_cast<int32_t>(eventQueue.posted_.size())});
+}
+
+int32_t TColEvent::QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b) {
+    IndexWhenConsulted(a, b);
     return eventQueue.Push(std::move(event));
 }
 
 int32_t TColEvent::QueueNew(const HandedContact& handed) {
-    NameObjects(handed);
-    const TQueuedContact& contact = handed.contact;
-    const TObject* a = contact.mass;
-    const TObject* b = contact.other;
-    TPairIndex::Order(a, b);
-    pairIndex.pending_.push_back({a, b, static_cast<int32_t>(eventQueue.posted_.size())});
-    return eventQueue.Push(contact);
+    IndexWhenConsulted(handed.contact.mass, handed.contact.other);
+    return PushFresh(handed);
 }

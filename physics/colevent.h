@@ -277,11 +277,18 @@ private:
     /// Post through the pair index: queues the event, or merges it into the
     /// queued event of its pair; returns the place of the queued one.
     static int32_t PostByIndex(const std::shared_ptr<TColEvent>& event, int mode);
-    /// Queues an event, or a contact (naming its objects), of the pair
-    /// (a, b), which has none since the flush; the pair index takes it in
-    /// when next consulted. Returns its place in the queue.
+    /// Queues an event, or a contact (see PushFresh), of the pair (a, b),
+    /// which has none since the flush; the pair index takes it in when next
+    /// consulted. Returns its place in the queue.
     static int32_t QueueNew(std::shared_ptr<TColEvent> event, const TObject* a, const TObject* b);
     static int32_t QueueNew(const HandedContact& handed);
+    /// Lists the pair (a, b) for the pair index to take in, at the place the
+    /// next Push gives.
+    static void IndexWhenConsulted(const TObject* a, const TObject* b);
+    /// Appends a contact of a pair with no event since the flush: as it is,
+    /// naming its objects, while lists hold them, or else as its event,
+    /// which holds them. Returns its place.
+    static int32_t PushFresh(const HandedContact& handed);
     /// The queueing part of EmitContact with no hook registered, through the
     /// pair index; returns the place of the pair's event.
     static int32_t QueueContact(const HandedContact& handed);

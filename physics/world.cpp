@@ -98,15 +98,21 @@ void Integrate(const std::vector<int32_t>& slots, float gx, float gy, int thread
     });
 }
 
+// Whether no zone runs code of the caller's when a mass touches it.
+bool ZonesRunNoOutsideCode() {
+    if (const TZoneList* zones = TPhysics::zoneList.get())
+        for (TZone* z = zones->First(); z; z = TZoneList::Next(*z))
+            if (!z->RunsNoOutsideCode()) return false;
+    return true;
+}
+
 // Whether the zones let the iterations split: none runs code of the
 // caller's. Their indexes are built here, as the split's threads read them
 // at once.
 bool ZonesLetSplit() {
-    const TZoneList* zones = TPhysics::zoneList.get();
-    if (!zones || zones->IsEmpty()) return true;
-    for (TZone* z = zones->First(); z; z = TZoneList::Next(*z))
-        if (!z->RunsNoOutsideCode()) return false;
-    for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) z->PrepareTouches();
+    if (!ZonesRunNoOutsideCode()) return false;
+    if (const TZoneList* zones = TPhysics::zoneList.get())
+        for (TZone* z = zones->First(); z; z = TZoneList::Next(*z)) z->PrepareTouches();
     return true;
 }
 
@@ -117,10 +123,7 @@ bool ZonesLetSplit() {
 // than the helper saved (the pile with a collision hook took 1.2 to 1.35
 // times as long on two threads).
 int PieceThreadsOfStep(const TPhysics& world, size_t masses) {
-    if (!world.gridon || platform::HasHooks(TColEvent::colHookId)) return 1;
-    if (const TZoneList* zones = TPhysics::zoneList.get())
-        for (TZone* z = zones->First(); z; z = TZoneList::Next(*z))
-            if (!z->RunsNoOutsideCode()) return 1;
+    if (!world.gridon || platform::HasHooks(TColEvent::colHookId) || !ZonesRunNoOutsideCode()) return 1;
     return kinetra::PieceThreads(masses);
 }
 
@@ -175,13 +178,8 @@ public:
 
 private:
     static bool InGrid(const TPhysics& w, int size, const TGridCell* cell) {
-        const auto first = reinterpret_cast<uintptr_t>(&w.shiftgrid[0][0]);
-        const auto at = reinterpret_cast<uintptr_t>(cell);
-        if (at < first) return false;
-        const uintptr_t index = (at - first) / sizeof(TGridCell);
-        return index < static_cast<uintptr_t>(TPhysics::MAX_GRID) * TPhysics::MAX_GRID &&
-               index / TPhysics::MAX_GRID < static_cast<uintptr_t>(size) &&
-               index % TPhysics::MAX_GRID < static_cast<uintptr_t>(size);
+        const int32_t number = kinetra::CellNumber(w, cell);
+        return number >= 0 && number / TPhysics::MAX_GRID < size && number % TPhysics::MAX_GRID < size;
     }
 
     static constexpr size_t CELL_PIECE = 64;  // cells a thread files at a time

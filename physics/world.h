@@ -198,6 +198,16 @@ inline size_t FiledMasses(const TPhysics& world) {
     return filed;
 }
 
+/// The number (gx * MAX_GRID + gy) of `cell` among the world's cells, or -1
+/// when it is none of them (another world's cell, or none).
+inline int32_t CellNumber(const TPhysics& world, const TGridCell* cell) {
+    const auto first = reinterpret_cast<uintptr_t>(&world.shiftgrid[0][0]);
+    const auto at = reinterpret_cast<uintptr_t>(cell);
+    constexpr uintptr_t COUNT = TPhysics::MAX_GRID * TPhysics::MAX_GRID;
+    if (at < first || at >= first + COUNT * sizeof(TGridCell)) return -1;
+    return static_cast<int32_t>((at - first) / sizeof(TGridCell));
+}
+
 /// TMass::AddToGrid on a slot: files the mass in the cell of its position,
 /// at the end of the cell. The cell's reference to the mass is the caller's.
 inline void FileInGrid(TPhysics& world, int32_t slot) {

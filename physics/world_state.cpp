@@ -184,11 +184,9 @@ const std::vector<uint32_t>& CellsInUse(TPhysics& w, const std::vector<int32_t>&
         return cells;
     }
     uint64_t used[COUNT / 64] = {};
-    const auto first = reinterpret_cast<uintptr_t>(&w.shiftgrid[0][0]);
     for (int32_t slot : listed) {
-        const auto cell = reinterpret_cast<uintptr_t>(MassStore::Cold(slot).cell);
-        if (cell < first || cell >= first + COUNT * sizeof(TGridCell)) continue;  // in no cell of this world
-        const auto number = static_cast<uint32_t>((cell - first) / sizeof(TGridCell));
+        const int32_t number = CellNumber(w, MassStore::Cold(slot).cell);
+        if (number < 0) continue;  // in no cell of this world
         used[number / 64] |= uint64_t{1} << (number % 64);
     }
     for (uint32_t word = 0; word < COUNT / 64; ++word)
@@ -250,6 +248,39 @@ bool Listed(const StateAccess::Index& index, int32_t slot) {
     return at < index.placeOfSlot.size() && index.placeOfSlot[at] >= 0;
 }
 
+// A mass's numbers as a state keeps them: what a step changes, and the
+// columns of what it does not (mass, radius, group, friction, frozen flag,
+// activation count); and back.
+StateAccess::MassMotion MotionOf(int32_t slot) {
+    const MassHot& hot = MassStore::Hot(slot);
+    const MassCold& cold = MassStore::Cold(slot);
+    return {hot.posX, hot.posY, cold.oldPosX, cold.oldPosY};
+}
+void WordsOf(int32_t slot, uint32_t (&words)[MASS_COLUMNS]) {
+    const MassHot& hot = MassStore::Hot(slot);
+    const MassCold& cold = MassStore::Cold(slot);
+    words[0] = Word(cold.mass);
+    words[1] = Word(hot.radius);
+    words[2] = Word(hot.colGroup);
+    words[3] = Word(cold.friction);
+    words[4] = Word(hot.frozen);
+    words[5] = Word(cold.refCounter);
+}
+void PutMass(int32_t slot, const StateAccess::MassMotion& motion, const uint32_t (&words)[MASS_COLUMNS]) {
+    MassHot& hot = MassStore::Hot(slot);
+    MassCold& cold = MassStore::Cold(slot);
+    hot.posX = motion.posX;
+    hot.posY = motion.posY;
+    cold.oldPosX = motion.oldPosX;
+    cold.oldPosY = motion.oldPosY;
+    cold.mass = FromWord<float>(words[0]);
+    hot.radius = FromWord<float>(words[1]);
+    hot.colGroup = FromWord<float>(words[2]);
+    cold.friction = FromWord<float>(words[3]);
+    hot.frozen = FromWord<int32_t>(words[4]);
+    cold.refCounter = FromWord<int32_t>(words[5]);
+}
+
 }  // namespace
 
 void StateAccess::SaveOutsideMasses(TWorldState& state, std::vector<int32_t>& slots) {
@@ -258,31 +289,15 @@ void StateAccess::SaveOutsideMasses(TWorldState& state, std::vector<int32_t>& sl
     std::sort(slots.begin(), slots.end());
     slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
     for (int32_t slot : slots) {
-        const MassHot& hot = MassStore::Hot(slot);
-        const MassCold& cold = MassStore::Cold(slot);
-        state.outside_.push_back({cold.owner->weak_from_this().lock(),
-                                  {hot.posX, hot.posY, cold.oldPosX, cold.oldPosY},
-                                  {Word(cold.mass), Word(hot.radius), Word(hot.colGroup), Word(cold.friction),
-                                   Word(hot.frozen), Word(cold.refCounter)}});
+        TWorldState::OutsideMass& o = state.outside_.emplace_back();
+        o.mass = MassStore::Cold(slot).owner->weak_from_this().lock();
+        o.motion = MotionOf(slot);
+        WordsOf(slot, o.words);
     }
 }
 
 void StateAccess::RestoreOutsideMasses(const TWorldState& state) {
-    for (const TWorldState::OutsideMass& o : state.outside_) {
-        const int32_t slot = o.mass->Slot();
-        MassHot& hot = MassStore::Hot(slot);
-        MassCold& cold = MassStore::Cold(slot);
-        hot.posX = o.motion.posX;
-        hot.posY = o.motion.posY;
-        cold.oldPosX = o.motion.oldPosX;
-        cold.oldPosY = o.motion.oldPosY;
-        cold.mass = FromWord<float>(o.words[0]);
-        hot.radius = FromWord<float>(o.words[1]);
-        hot.colGroup = FromWord<float>(o.words[2]);
-        cold.friction = FromWord<float>(o.words[3]);
-        hot.frozen = FromWord<int32_t>(o.words[4]);
-        cold.refCounter = FromWord<int32_t>(o.words[5]);
-    }
+    for (const TWorldState::OutsideMass& o : state.outside_) PutMass(o.mass->Slot(), o.motion, o.words);
 }
 
 void StateAccess::Save(TWorldState& state) {
@@ -302,11 +317,10 @@ void StateAccess::Save(TWorldState& state) {
     {
         ColumnWriter<MASS_COLUMNS> columns(cache.massScratch, masses);
         for (size_t k = 0; k < masses; ++k) {
-            const MassHot& hot = MassStore::Hot(roster.slots[k]);
-            const MassCold& cold = MassStore::Cold(roster.slots[k]);
-            state.motion_[k] = {hot.posX, hot.posY, cold.oldPosX, cold.oldPosY};
-            columns.Put({Word(cold.mass), Word(hot.radius), Word(hot.colGroup), Word(cold.friction), Word(hot.frozen),
-                         Word(cold.refCounter)});
+            state.motion_[k] = MotionOf(roster.slots[k]);
+            uint32_t words[MASS_COLUMNS];
+            WordsOf(roster.slots[k], words);
+            columns.Put(words);
         }
         columns.Finish();
         state.massColumns_ = Shared(cache.massScratch, cache.massColumns);
@@ -352,9 +366,8 @@ void StateAccess::Save(TWorldState& state) {
         const TGridCell& cell = CellOf(w, number);
         state.filing_.push_back(CELL_MARK | number);
         cell.ForEachSlot([&](int32_t slot) {
-            const auto at = static_cast<size_t>(slot);
-            if (at < index.placeOfSlot.size() && index.placeOfSlot[at] >= 0) {
-                state.filing_.push_back(static_cast<uint32_t>(index.placeOfSlot[at]) << 2 | MASS);
+            if (Listed(index, slot)) {
+                state.filing_.push_back(static_cast<uint32_t>(index.placeOfSlot[static_cast<size_t>(slot)]) << 2 | MASS);
                 return;
             }
             TMass* m = MassStore::Cold(slot).owner;
@@ -639,21 +652,9 @@ int StateAccess::Restore(const TWorldState& state) {
     {
         ColumnReader<MASS_COLUMNS> columns(*state.massColumns_);
         for (size_t k = 0; k < roster.slots.size(); ++k) {
-            const MassMotion& r = state.motion_[k];
-            MassHot& hot = MassStore::Hot(roster.slots[k]);
-            MassCold& cold = MassStore::Cold(roster.slots[k]);
             uint32_t words[MASS_COLUMNS];
             columns.Get(static_cast<uint32_t>(k), words);
-            hot.posX = r.posX;
-            hot.posY = r.posY;
-            cold.oldPosX = r.oldPosX;
-            cold.oldPosY = r.oldPosY;
-            cold.mass = FromWord<float>(words[0]);
-            hot.radius = FromWord<float>(words[1]);
-            hot.colGroup = FromWord<float>(words[2]);
-            cold.friction = FromWord<float>(words[3]);
-            hot.frozen = FromWord<int32_t>(words[4]);
-            cold.refCounter = FromWord<int32_t>(words[5]);
+            PutMass(roster.slots[k], state.motion_[k], words);
         }
     }
     {

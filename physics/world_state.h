@@ -160,7 +160,7 @@ private:
     struct OutsideMass {
         std::shared_ptr<TMass> mass;
         MassMotion motion;
-        uint32_t words[6];  // as a mass's columns hold them
+        uint32_t words[6];  // as the masses' columns hold them
     };
     std::vector<OutsideMass> outside_;
 };

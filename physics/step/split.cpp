@@ -354,11 +354,11 @@ bool SplitStep::Pays(double seconds, bool stale) {
     // the split may not pay at all.
     const double alone = static_cast<double>(turns_) * static_cast<double>(iterations_) * aloneSeconds_;
     if (!(alone > 0) || !std::isfinite(alone)) return true;
+    if (stale) return true;  // until it is measured again
+    const double share = seconds / alone;
+    if (share >= 3) return false;  // far off paying: no need to look again
     // The first steps after a pause pay for waking the helpers and for
     // lines that went cold meanwhile: they count only when far off paying.
-    const double share = seconds / alone;
-    if (stale) return true;  // until it is measured again
-    if (share >= 3) return false;  // far off paying: no need to look again
     if (warmUp_ > 0) {
         --warmUp_;
         return true;

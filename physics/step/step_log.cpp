@@ -5,7 +5,6 @@
 
 #include "physics/colevent.h"
 #include "physics/mass.h"
-#include "physics/step/room.h"
 #include "physics/world.h"
 #include "physics/zone.h"
 #include "platform/hooks.h"

@@ -175,9 +175,9 @@ TEST_F(SplitStepTest, ThreadSettingTakesEffectFromTheNextStep) {
     EXPECT_GT(splitIterations(2), 0);
 }
 
-// The step queues its contacts in pieces on every thread it may use, taking
-// back last step's events of the same pairs: an event the caller still holds
-// is never taken back, and keeps what it said.
+// The step queues its contacts in pieces on every thread it may use, and
+// the queue makes events of them from a pool of spare ones: an event the
+// caller still holds never goes back to the pool, and keeps what it said.
 TEST_F(SplitStepTest, EventsHeldAcrossASplitStepAreNeverReused) {
     kinetra::SetSplitSettings(kinetra::SplitSettings{4, 0, false});
     scenes::CratePile pile = scenes::MakeCratePileWorld(400, true);
